@@ -1,0 +1,94 @@
+// report-filter INPUT OUTPUT: writes a shorter copy of a survey report.
+//
+// Exit status: 0 on success, 1 when a file cannot be opened, read, written or
+// closed (or input and output are the same file), 2 for a usage error.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "report_files.hpp"
+#include "section_filter.hpp"
+
+#ifndef REPORT_FILTER_VERSION
+#define REPORT_FILTER_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int exit_success = 0;
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+
+constexpr const char* usage_text =
+    "usage: report-filter INPUT OUTPUT\n"
+    "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
+    "profile-format sections and leaving out the bodies of the sounding-format\n"
+    "and apparent-resistivity sections.  A path of - means standard input\n"
+    "(INPUT) or standard output (OUTPUT).\n";
+
+// Reports a failed pass; a reader that went away (a closed pipe) is the
+// normal end of a filter in a pipeline and is not reported.
+void report_failed_pass(const filter_outcome& outcome, const char* input_path,
+                        const char* output_path) {
+    if (outcome.failure == stream_failure::reading)
+        report_error(input_path, outcome.error);
+    else if (outcome.error != EPIPE)
+        report_error(output_path, outcome.error);
+}
+
+// Filters input_path to output_path.  Returns the exit status.
+int run(const char* input_path, const char* output_path) {
+    // The input is opened and checked before the output is touched, so a
+    // mistyped input path leaves an earlier result in place.
+    opened_stream input = open_input(input_path);
+    if (input.error == 0)
+        input.error = check_input(input.stream.get());
+    if (input.error != 0) {
+        report_error(input_path, input.error);
+        return exit_failure;
+    }
+    if (*output_path != '\0' && is_same_file(input.stream.get(), output_path)) {
+        report(output_path, "input and output are the same file");
+        return exit_failure;
+    }
+    opened_stream output = open_output(output_path);
+    if (output.error != 0) {
+        report_error(output_path, output.error);
+        return exit_failure;
+    }
+
+    const filter_outcome outcome = filter_report(input.stream.get(), output.stream.get());
+    input.stream.reset();
+    const int close_error = close_output(std::move(output.stream));
+    if (outcome.failure != stream_failure::none) {
+        report_failed_pass(outcome, input_path, output_path);
+        return exit_failure;
+    }
+    if (close_error != 0) {
+        if (close_error != EPIPE)
+            report_error(output_path, close_error);
+        return exit_failure;
+    }
+    return exit_success;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reserve_standard_streams();
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage_text, stdout);
+        return std::fclose(stdout) == 0 ? exit_success : exit_failure;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("report-filter " REPORT_FILTER_VERSION "\n", stdout);
+        return std::fclose(stdout) == 0 ? exit_success : exit_failure;
+    }
+    if (argc < 3) {
+        std::fputs(usage_text, stderr);
+        return exit_usage;
+    }
+    return run(argv[1], argv[2]);
+}

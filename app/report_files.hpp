@@ -1,0 +1,50 @@
+// Opening, checking, closing and error reporting for the report filter's two
+// files.  Every failure is reported in one form: "PATH: TEXT" on standard
+// error, or just "TEXT" when the path is empty.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+// Closes a file stream when it goes out of scope; leaves the standard
+// streams to the process.  The output is closed explicitly (close_output), so
+// this only runs on paths that are already failing.
+struct stream_closer {
+    void operator()(std::FILE* stream) const;
+};
+using stream_ptr = std::unique_ptr<std::FILE, stream_closer>;
+
+// What an open yields: the stream, or the errno that made it fail.
+struct opened_stream {
+    stream_ptr stream;
+    int error = 0;
+};
+
+// Writes the one-line report "PATH: TEXT" to standard error.
+void report(std::string_view path, std::string_view text);
+
+// Writes the report for an errno value.
+void report_error(std::string_view path, int error);
+
+// Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
+// never takes the place of a closed standard stream.  A stand-in for a
+// closed standard output refuses writes, so they fail and are reported.
+void reserve_standard_streams();
+
+// Opens the input report: "-" is standard input.
+opened_stream open_input(const char* path);
+
+// Returns the errno that makes an open input unusable (a directory), or 0.
+int check_input(std::FILE* input);
+
+// Whether the output path (or standard output, for "-") is the very file the
+// input reads: same file, through any name or link.
+bool is_same_file(std::FILE* input, const char* output_path);
+
+// Creates or empties the output file: "-" is standard output.
+opened_stream open_output(const char* path);
+
+// Closes the output, flushing what is buffered.  Returns 0 or the errno of
+// the failed flush or close.
+int close_output(stream_ptr output);

@@ -1,0 +1,59 @@
+#include "run_program.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#ifndef REPORT_FILTER_PROGRAM
+#error "REPORT_FILTER_PROGRAM names the program under test"
+#endif
+
+namespace {
+
+std::string contents_of(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+program_run run_program(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder,
+                        const std::filesystem::path& input) {
+    const std::filesystem::path out_file = folder / ".program-out";
+    const std::filesystem::path err_file = folder / ".program-err";
+    std::vector<char*> argv;
+    std::string program = REPORT_FILTER_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string in = input.empty() ? "/dev/null" : input.string();
+        const int in_fd = open(in.c_str(), O_RDONLY);
+        const int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    program_run run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.out = contents_of(out_file);
+    run.err = contents_of(err_file);
+    std::filesystem::remove(out_file);
+    std::filesystem::remove(err_file);
+    return run;
+}

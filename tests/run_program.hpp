@@ -1,0 +1,19 @@
+// Runs the built report-filter as a separate process, the way a user or a
+// script does, and collects what it printed and its exit status.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct program_run {
+    int status = -1;  // exit status; -1 when it did not exit normally
+    std::string out;  // what it wrote on standard output
+    std::string err;  // what it wrote on standard error
+};
+
+// Runs the program with `arguments`, standard input read from `input` (an
+// empty path means an empty input), in the working directory `folder`.
+program_run run_program(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder,
+                        const std::filesystem::path& input = {});
