@@ -14,6 +14,13 @@ bool is_standard_stream_name(const char* path) {
     return std::strcmp(path, "-") == 0;
 }
 
+// Whether descriptor fd is open only in the other direction (O_RDONLY or
+// O_WRONLY), as the stand-in for a closed standard stream is.
+bool open_only_for(int fd, int access_mode) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) == access_mode;
+}
+
 // Opens a named file with an fopen mode; an empty name is refused with
 // EINVAL on every platform, whatever the C library would say.
 opened_stream open_named(const char* path, const char* mode) {
@@ -52,9 +59,10 @@ void report_error(std::string_view path, int error) {
 void reserve_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // Read-only even for 1 and 2: writing to a closed standard
-            // output must fail, not vanish into /dev/null.
-            const int reserved = open("/dev/null", O_RDONLY);
+            // Open the wrong way round: reading a closed standard input
+            // must fail rather than look like an empty report, and writing
+            // to a closed standard output must fail, not vanish.
+            const int reserved = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
             if (reserved != fd && reserved != -1)
                 close(reserved);
         }
@@ -68,6 +76,9 @@ opened_stream open_input(const char* path) {
 }
 
 int check_input(std::FILE* input) {
+    // Refused here, before the output is emptied, rather than at the read.
+    if (open_only_for(fileno(input), O_WRONLY))
+        return EBADF;
     struct stat info {};
     if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode))
         return EISDIR;
@@ -86,8 +97,13 @@ bool is_same_file(std::FILE* input, const char* output_path) {
 }
 
 opened_stream open_output(const char* path) {
-    if (is_standard_stream_name(path))
+    if (is_standard_stream_name(path)) {
+        // A closed standard output fails every run alike, before any input
+        // is read, not only the runs that have something to write.
+        if (open_only_for(fileno(stdout), O_RDONLY))
+            return {nullptr, EBADF};
         return {stream_ptr(stdout), 0};
+    }
     return open_named(path, "w");
 }
 

@@ -28,21 +28,24 @@ void report(std::string_view path, std::string_view text);
 void report_error(std::string_view path, int error);
 
 // Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
-// never takes the place of a closed standard stream.  A stand-in for a
-// closed standard output refuses writes, so they fail and are reported.
+// never takes the place of a closed standard stream.  The stand-ins refuse
+// the stream's own direction, so that using a closed standard input or
+// output fails and is reported.
 void reserve_standard_streams();
 
 // Opens the input report: "-" is standard input.
 opened_stream open_input(const char* path);
 
-// Returns the errno that makes an open input unusable (a directory), or 0.
+// Returns the errno that makes an open input unusable (a directory, or a
+// descriptor not open for reading), or 0.
 int check_input(std::FILE* input);
 
 // Whether the output path (or standard output, for "-") is the very file the
 // input reads: same file, through any name or link.
 bool is_same_file(std::FILE* input, const char* output_path);
 
-// Creates or empties the output file: "-" is standard output.
+// Creates or empties the output file: "-" is standard output, refused
+// with EBADF when it is not open for writing.
 opened_stream open_output(const char* path);
 
 // Closes the output, flushing what is buffered.  Returns 0 or the errno of

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 // The filter reads big blocks and searches each whole block for headings
 // first; only around a hit does it look for the bounds of the line.  Between
@@ -165,6 +166,30 @@ void filter_lines(section_state& state, const char* begin, const char* end,
     }
 }
 
+// The block buffer.  It grows with realloc rather than as a vector: a large
+// block is then moved by the kernel instead of copied, and the new part is
+// not cleared, so a line of N bytes costs about N bytes of memory, not 3 N;
+// and memory that cannot be had is reported rather than thrown.
+struct block_buffer {
+    block_buffer() = default;
+    block_buffer(const block_buffer&) = delete;
+    block_buffer& operator=(const block_buffer&) = delete;
+    ~block_buffer() { std::free(data); }
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Makes the buffer `size` bytes long, keeping its contents.  Returns false,
+// leaving the buffer as it was, when the memory cannot be had.
+bool resize(block_buffer& buffer, std::size_t size) {
+    void* resized = std::realloc(buffer.data, size);
+    if (resized == nullptr)
+        return false;
+    buffer.data = static_cast<char*>(resized);
+    buffer.size = size;
+    return true;
+}
+
 // Returns the offset just past the last line-feed in data[from, to), or 0
 // when there is none.
 std::size_t past_last_line_feed(const char* data, std::size_t from, std::size_t to) {
@@ -177,16 +202,21 @@ std::size_t past_last_line_feed(const char* data, std::size_t from, std::size_t 
 }  // namespace
 
 filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t block_size) {
-    std::vector<char> buffer(std::max<std::size_t>(block_size, 1));
+    block_buffer buffer;
+    if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
+        return {stream_failure::reading, ENOMEM};
     section_state state;
     copy_run run{output};
     std::size_t carried = 0;  // the unfinished line at the buffer's start
     for (;;) {
-        if (carried == buffer.size())  // one line fills the buffer: make room
-            buffer.resize(buffer.size() * 2);
+        // One line fills the buffer: make room.  A line too long for the
+        // memory at hand fails the read; what came before it is written.
+        if (carried == buffer.size &&
+            (buffer.size > SIZE_MAX / 2 || !resize(buffer, buffer.size * 2)))
+            return {stream_failure::reading, ENOMEM};
         errno = 0;
         const std::size_t got =
-            std::fread(buffer.data() + carried, 1, buffer.size() - carried, input);
+            std::fread(buffer.data + carried, 1, buffer.size - carried, input);
         const int read_error = std::ferror(input) ? (errno != 0 ? errno : EIO) : 0;
         const bool at_end = read_error != 0 || std::feof(input);
         const std::size_t filled = carried + got;
@@ -195,15 +225,15 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new bytes need a look.
         const std::size_t whole =
-            at_end ? filled : past_last_line_feed(buffer.data(), carried, filled);
-        filter_lines(state, buffer.data(), buffer.data() + whole, run);
+            at_end ? filled : past_last_line_feed(buffer.data, carried, filled);
+        filter_lines(state, buffer.data, buffer.data + whole, run);
         if (!write_run(run))
             return {stream_failure::writing, run.error};
         if (read_error != 0)
             return {stream_failure::reading, read_error};
         if (at_end)
             return {};
-        std::memmove(buffer.data(), buffer.data() + whole, filled - whole);
+        std::memmove(buffer.data, buffer.data + whole, filled - whole);
         carried = filled - whole;
     }
 }

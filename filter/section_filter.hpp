@@ -33,5 +33,6 @@ inline constexpr std::size_t default_block_size = 256 * 1024;
 // Filters the report on `input` to `output` in one pass, reading blocks of
 // `block_size` bytes (at least one).  Neither opens, flushes nor closes the
 // streams.  Returns which stream failed, if one did; the pass stops there.
+// A line too long for the memory at hand fails as a read, with ENOMEM.
 filter_outcome filter_report(std::FILE* input, std::FILE* output,
                              std::size_t block_size = default_block_size);
