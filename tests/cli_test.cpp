@@ -149,14 +149,6 @@ TEST_F(CommandLine, RefusesToWriteOverItsInput) {
     EXPECT_EQ(read_file(folder / "report.txt"), report);
 }
 
-TEST_F(CommandLine, AFullDiskIsReported) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    const program_run r = run({"report.txt", "/dev/full"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "/dev/full: No space left on device\n");
-}
-
 TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"report.txt"}}) {

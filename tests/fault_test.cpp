@@ -1,0 +1,571 @@
+// The fault matrix: the built program run under the faults a user meets (a
+// full disk, a folder where a file belongs, a closed or broken standard
+// stream, a file it may not read or write, input and output that are one
+// file, a line longer than memory allows, a single huge line).  Each run
+// checks the exit status, the exact line on standard error, what reached
+// standard output and what became of every file in the folder.
+//
+// Linux only: the processes are built here with fork and exec, so that a
+// standard stream can be closed, a pipe handed over, SIGPIPE set, the user
+// changed and the address space limited.  The open failures that every
+// platform shares stay in cli_test.cpp; here each fault is followed through.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference_model.hpp"
+
+#ifndef REPORT_FILTER_PROGRAM
+#error "REPORT_FILTER_PROGRAM names the program under test"
+#endif
+#ifndef REPORT_FILTER_SANITIZED
+#define REPORT_FILTER_SANITIZED 0
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string report =
+    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
+    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
+const std::string earlier_result = "earlier result\n";
+
+// ---------------------------------------------------------------------------
+// Starting the program
+
+// Where one of the program's standard streams leads.  `usual` is an empty
+// input, or an output that the test captures.
+enum class stream_kind { usual, closed, file, append, descriptor };
+
+struct stream_end {
+    stream_kind kind = stream_kind::usual;
+    const char* path = nullptr;  // file or append: relative to the working folder
+    int fd = -1;       // descriptor
+};
+
+constexpr stream_end closed_stream() { return {stream_kind::closed, nullptr, -1}; }
+constexpr stream_end file_stream(const char* path) { return {stream_kind::file, path, -1}; }
+constexpr stream_end appending_to(const char* path) { return {stream_kind::append, path, -1}; }
+constexpr stream_end descriptor_stream(int fd) { return {stream_kind::descriptor, nullptr, fd}; }
+
+struct launch {
+    std::vector<std::string> arguments;
+    stream_end in, out, err;
+    bool unprivileged = false;  // run as "nobody" when the tests run as root
+    bool ignore_sigpipe = false;
+    rlim_t address_space = RLIM_INFINITY;
+};
+
+struct started {
+    pid_t pid = -1;
+    int setup_error = 0;  // errno of a set-up step that failed in the child
+};
+
+struct outcome {
+    int setup_error = 0;    // nonzero: the program never ran
+    int status = -1;        // exit status, or -1 when a signal ended it
+    int signal = 0;         // that signal
+    std::string out, err;   // captured standard output and error
+    long peak_rss_kib = 0;  // the program's peak resident memory
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Opens what `end` names for descriptor `target` (0 reads, 1 and 2 write).
+// Returns the descriptor, -1 for a closed stream, or -2 with errno set.
+// Runs in the forked child, so it only makes system calls.
+int open_end(const stream_end& end, int target, const char* capture) {
+    const int write_flags = O_WRONLY | O_CREAT | O_TRUNC;
+    int fd = -1;
+    switch (end.kind) {
+    case stream_kind::usual:
+        fd = target == 0 ? open("/dev/null", O_RDONLY) : open(capture, write_flags, 0644);
+        break;
+    case stream_kind::closed:
+        return -1;
+    case stream_kind::file:
+        fd = open(end.path, target == 0 ? O_RDONLY : O_WRONLY);
+        break;
+    case stream_kind::append:
+        fd = open(end.path, O_WRONLY | O_APPEND);
+        break;
+    case stream_kind::descriptor:
+        return end.fd;
+    }
+    return fd < 0 ? -2 : fd;
+}
+
+// Sets up the child's streams, limits and user, then runs the program.
+// Sends errno down `report_fd` if a step fails.  Never returns.
+[[noreturn]] void become_program(const launch& plan, const std::string& program,
+                                 std::vector<char*>& argv, const fs::path& folder,
+                                 const std::string& out_capture,
+                                 const std::string& err_capture, uid_t uid, gid_t gid,
+                                 int report_fd) {
+    auto fail = [report_fd](int error) {
+        [[maybe_unused]] const ssize_t sent = write(report_fd, &error, sizeof error);
+        _exit(127);
+    };
+    if (chdir(folder.c_str()) != 0)
+        fail(errno);
+    const stream_end* ends[3] = {&plan.in, &plan.out, &plan.err};
+    const char* captures[3] = {nullptr, out_capture.c_str(), err_capture.c_str()};
+    int fds[3];
+    for (int target = 0; target < 3; ++target) {
+        fds[target] = open_end(*ends[target], target, captures[target]);
+        if (fds[target] == -2)
+            fail(errno);
+    }
+    // Every descriptor opened above is 3 or higher, as 0..2 are still open.
+    for (int target = 0; target < 3; ++target) {
+        if (fds[target] == -1)
+            close(target);
+        else if (dup2(fds[target], target) != target)
+            fail(errno);
+    }
+    struct sigaction action {};
+    action.sa_handler = plan.ignore_sigpipe ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (plan.address_space != RLIM_INFINITY) {
+        const rlimit limit{plan.address_space, plan.address_space};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            fail(errno);
+    }
+    if (plan.unprivileged && geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            fail(errno);
+    }
+    execv(program.c_str(), argv.data());
+    fail(errno);
+    _exit(127);
+}
+
+// ---------------------------------------------------------------------------
+// The folder a test works in
+
+struct folder_entry {
+    std::string kind_and_mode;
+    std::string contents;  // a file's bytes, or where a link points
+    bool operator==(const folder_entry&) const = default;
+};
+
+// Shows an entry in a failure message.
+void PrintTo(const folder_entry& e, std::ostream* os) {
+    *os << "[" << e.kind_and_mode << "] \"" << e.contents.substr(0, 200) << "\"";
+}
+
+// Each test gets a folder of its own:
+//   base/work/   the program's working folder, with the files below
+//   base/out, base/err   what the program wrote on standard output and error
+//   base/report-filter   a copy of the program, for runs as another user
+class FaultFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        base = fs::temp_directory_path() /
+               ("report-filter-faults-" + std::to_string(seed()) + std::to_string(seed()));
+        work = base / "work";
+        fs::create_directories(work / "a folder");
+        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+        write_file(work / "report.txt", report);
+        write_file(work / "copy.txt", earlier_result);
+        write_file(work / "readonly.txt", earlier_result);
+        write_file(work / "locked.txt", report);
+        fs::create_symlink("report.txt", work / "link.txt");
+        fs::create_hard_link(work / "report.txt", work / "hard.txt");
+        fs::permissions(work / "readonly.txt", fs::perms::owner_read | fs::perms::group_read |
+                                                   fs::perms::others_read);
+        fs::permissions(work / "locked.txt", fs::perms::none);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    // Starts the program as `plan` says; it runs in base/work.
+    started start(const launch& plan) {
+        std::string program = REPORT_FILTER_PROGRAM;
+        uid_t uid = getuid();
+        gid_t gid = getgid();
+        if (plan.unprivileged && geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (nobody == nullptr)
+                return {-1, ENOENT};
+            uid = nobody->pw_uid;
+            gid = nobody->pw_gid;
+            // The build folder may be closed to other users; a copy is not.
+            program = (base / "report-filter").string();
+            if (!fs::exists(program)) {
+                fs::copy_file(REPORT_FILTER_PROGRAM, program);
+                fs::permissions(program, fs::perms::owner_all | fs::perms::group_exec |
+                                             fs::perms::others_exec | fs::perms::others_read |
+                                             fs::perms::group_read);
+            }
+        }
+        std::vector<std::string> words = plan.arguments;
+        std::vector<char*> argv{program.data()};
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const std::string out_capture = (base / "out").string();
+        const std::string err_capture = (base / "err").string();
+        std::error_code ignored;
+        fs::remove(out_capture, ignored);
+        fs::remove(err_capture, ignored);
+
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0)
+            return {-1, errno};
+        const pid_t pid = fork();
+        if (pid == 0)
+            become_program(plan, program, argv, work, out_capture, err_capture, uid, gid,
+                           report[1]);
+        close(report[1]);
+        started run{pid, pid < 0 ? errno : 0};
+        int error = 0;
+        // The pipe closes without a word when exec succeeds.
+        if (pid > 0 && read(report[0], &error, sizeof error) == sizeof error)
+            run.setup_error = error;
+        close(report[0]);
+        return run;
+    }
+
+    // Waits for a started program and collects what it did.
+    outcome finish(const started& run) {
+        outcome result;
+        result.setup_error = run.setup_error;
+        if (run.pid > 0) {
+            int status = 0;
+            rusage usage{};
+            if (wait4(run.pid, &status, 0, &usage) == run.pid) {
+                if (WIFEXITED(status))
+                    result.status = WEXITSTATUS(status);
+                if (WIFSIGNALED(status))
+                    result.signal = WTERMSIG(status);
+                result.peak_rss_kib = usage.ru_maxrss;
+            }
+        }
+        result.out = read_file(base / "out");
+        result.err = read_file(base / "err");
+        return result;
+    }
+
+    outcome run(const launch& plan) { return finish(start(plan)); }
+
+    // Every entry of the working folder: its kind and mode, and what it
+    // holds, so that any change to any file shows.
+    std::map<std::string, folder_entry> snapshot() {
+        std::map<std::string, folder_entry> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work)) {
+            const fs::file_status status = entry.symlink_status();
+            folder_entry& e = entries[fs::relative(entry.path(), work).string()];
+            e.kind_and_mode = std::to_string(static_cast<int>(status.type())) + " " +
+                              std::to_string(static_cast<int>(status.permissions()));
+            if (fs::is_symlink(status))
+                e.contents = "-> " + fs::read_symlink(entry.path()).string();
+            else if (fs::is_regular_file(status))
+                e.contents = read_file(entry.path());
+        }
+        return entries;
+    }
+
+    fs::path base;
+    fs::path work;
+};
+
+// ---------------------------------------------------------------------------
+// The matrix
+
+struct fault {
+    const char* name;
+    std::vector<std::string> arguments;
+    stream_end in = {}, out = {}, err = {};
+    bool unprivileged = false;
+    rlim_t address_space = RLIM_INFINITY;
+    int status = 1;
+    std::string error_line;  // the whole of standard error
+    // The files whose contents change, with what they hold afterwards; every
+    // other entry of the folder must be left exactly as it was.
+    std::map<std::string, std::string> changed = {};
+};
+
+// Names the row in a failure message.
+void PrintTo(const fault& f, std::ostream* os) { *os << f.name; }
+
+const char* const same_file_line = ": input and output are the same file\n";
+
+const std::vector<fault> faults = {
+    {.name = "no_fault_at_all",
+     .arguments = {"report.txt", "copy.txt"},
+     .status = 0,
+     .error_line = "",
+     .changed = {{"copy.txt", reference_filter(report)}}},
+    {.name = "output_on_a_full_disk",
+     .arguments = {"report.txt", "/dev/full"},
+     .error_line = "/dev/full: No space left on device\n"},
+    {.name = "standard_output_on_a_full_disk",
+     .arguments = {"report.txt", "-"},
+     .out = file_stream("/dev/full"),
+     .error_line = "-: No space left on device\n"},
+    {.name = "output_in_a_missing_folder",
+     .arguments = {"report.txt", "no/such/copy.txt"},
+     .error_line = "no/such/copy.txt: No such file or directory\n"},
+    {.name = "output_a_folder",
+     .arguments = {"report.txt", "a folder"},
+     .error_line = "a folder: Is a directory\n"},
+    {.name = "input_a_folder",
+     .arguments = {"a folder", "copy.txt"},
+     .error_line = "a folder: Is a directory\n"},
+    {.name = "standard_input_a_folder",
+     .arguments = {"-", "copy.txt"},
+     .in = file_stream("a folder"),
+     .error_line = "-: Is a directory\n"},
+    {.name = "input_unreadable",
+     .arguments = {"locked.txt", "copy.txt"},
+     .unprivileged = true,
+     .error_line = "locked.txt: Permission denied\n"},
+    {.name = "output_unwritable",
+     .arguments = {"report.txt", "readonly.txt"},
+     .unprivileged = true,
+     .error_line = "readonly.txt: Permission denied\n"},
+    {.name = "standard_output_closed",
+     .arguments = {"report.txt", "-"},
+     .out = closed_stream(),
+     .error_line = "-: Bad file descriptor\n"},
+    {.name = "standard_input_closed",
+     .arguments = {"-", "copy.txt"},
+     .in = closed_stream(),
+     .error_line = "-: Bad file descriptor\n"},
+    {.name = "standard_error_closed",  // the failure still shows in the status
+     .arguments = {"missing.txt", "copy.txt"},
+     .err = closed_stream(),
+     .error_line = ""},
+    {.name = "same_file_by_its_path",
+     .arguments = {"report.txt", "report.txt"},
+     .error_line = std::string("report.txt") + same_file_line},
+    {.name = "same_file_by_another_path",
+     .arguments = {"report.txt", "./report.txt"},
+     .error_line = std::string("./report.txt") + same_file_line},
+    {.name = "same_file_by_a_symbolic_link",
+     .arguments = {"report.txt", "link.txt"},
+     .error_line = std::string("link.txt") + same_file_line},
+    {.name = "same_file_by_a_hard_link",
+     .arguments = {"report.txt", "hard.txt"},
+     .error_line = std::string("hard.txt") + same_file_line},
+    {.name = "same_file_through_standard_input",
+     .arguments = {"-", "report.txt"},
+     .in = file_stream("report.txt"),
+     .error_line = std::string("report.txt") + same_file_line},
+    {.name = "same_file_through_standard_output",  // report-filter report.txt - >>report.txt
+     .arguments = {"report.txt", "-"},
+     .out = appending_to("report.txt"),
+     .error_line = std::string("-") + same_file_line},
+    // An endless line: the buffer grows until memory runs out, which is
+    // reported; the output was created before and holds nothing.
+    {.name = "a_line_longer_than_memory_allows",
+     .arguments = {"-", "copy.txt"},
+     .in = file_stream("/dev/zero"),
+     .address_space = 64 << 20,
+     .error_line = "-: Cannot allocate memory\n",
+     .changed = {{"copy.txt", ""}}},
+};
+
+class Faults : public FaultFolder, public ::testing::WithParamInterface<fault> {};
+
+TEST_P(Faults, AreReportedAndChangeNothingElse) {
+    const fault& f = GetParam();
+    if (f.address_space != RLIM_INFINITY && REPORT_FILTER_SANITIZED)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a small address space";
+
+    std::map<std::string, folder_entry> expected = snapshot();
+    for (const auto& [name, contents] : f.changed) {
+        ASSERT_TRUE(expected.count(name)) << name;
+        expected[name].contents = contents;
+    }
+
+    launch plan;
+    plan.arguments = f.arguments;
+    plan.in = f.in;
+    plan.out = f.out;
+    plan.err = f.err;
+    plan.unprivileged = f.unprivileged;
+    plan.address_space = f.address_space;
+    const outcome r = run(plan);
+    if (f.unprivileged && r.setup_error != 0)
+        GTEST_SKIP() << "cannot run the program as user nobody: " << std::strerror(r.setup_error);
+    ASSERT_EQ(r.setup_error, 0) << std::strerror(r.setup_error);
+
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, f.status);
+    EXPECT_EQ(r.err, f.error_line);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(snapshot(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, Faults, ::testing::ValuesIn(faults),
+                         [](const ::testing::TestParamInfo<fault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// `report-filter - - | head -c 10`: once the reader has gone, the run ends
+// at the next write, and quietly: killed by SIGPIPE, or, where SIGPIPE is
+// ignored, with status 1 and nothing on standard error.  The input never
+// ends, so a run that went on after the pipe broke would never finish and
+// ctest's timeout would fail it.
+TEST_F(FaultFolder, AReaderThatGoesAwayEndsTheRunQuietly) {
+    // The writer below must see EPIPE, not die of it.
+    signal(SIGPIPE, SIG_IGN);
+    const std::string lines = "COMPONENTS IN PROFILE FORMAT\nprofile row 1 2 3\n";
+    for (const bool ignore_sigpipe : {false, true}) {
+        int in_pipe[2];
+        int out_pipe[2];
+        ASSERT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
+        launch plan;
+        plan.arguments = {"-", "-"};
+        plan.in = descriptor_stream(in_pipe[0]);
+        plan.out = descriptor_stream(out_pipe[1]);
+        plan.ignore_sigpipe = ignore_sigpipe;
+        const started program = start(plan);
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        ASSERT_EQ(program.setup_error, 0);
+
+        std::thread writer([fd = in_pipe[1], &lines] {
+            while (write(fd, lines.data(), lines.size()) > 0) {
+            }
+        });
+        std::string head(10, '\0');
+        std::size_t got = 0;
+        while (got < head.size()) {
+            const ssize_t n = read(out_pipe[0], head.data() + got, head.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        close(out_pipe[0]);
+        const outcome r = finish(program);
+        writer.join();
+        close(in_pipe[1]);
+
+        const std::string how = ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE default";
+        EXPECT_EQ(head, lines.substr(0, 10)) << how;
+        EXPECT_EQ(r.err, "") << how;
+        if (ignore_sigpipe) {
+            EXPECT_EQ(r.signal, 0) << how;
+            EXPECT_EQ(r.status, 1) << how;
+        } else {
+            EXPECT_EQ(r.signal, SIGPIPE) << how;
+        }
+    }
+}
+
+// Compares `size` bytes of two files from the given offsets.
+bool same_bytes(const fs::path& a, std::size_t a_offset, const fs::path& b,
+                std::size_t b_offset, std::size_t size) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    first.seekg(static_cast<std::streamoff>(a_offset));
+    second.seekg(static_cast<std::streamoff>(b_offset));
+    std::vector<char> x(1 << 20), y(1 << 20);
+    while (size != 0) {
+        const std::size_t n = std::min(size, x.size());
+        first.read(x.data(), static_cast<std::streamsize>(n));
+        second.read(y.data(), static_cast<std::streamsize>(n));
+        if (!first || !second || std::memcmp(x.data(), y.data(), n) != 0)
+            return false;
+        size -= n;
+    }
+    return true;
+}
+
+// A single line of 256 MiB, full of near misses, with a profile heading at
+// its very end while copying is off: the line is found whole, written whole,
+// and the program's memory grows with that one line only.  The buffer grows
+// in place, so the peak is the line itself and a little: a buffer that grew
+// by copying would need up to three times the line.
+TEST_F(FaultFolder, AQuarterGibibyteLineIsCopiedWhole) {
+    const std::size_t line_size = std::size_t{256} << 20;
+    const std::string before = "APPARENT RESISTIVITIES\nleft out\n";
+    const std::string heading_end = "COMPONENTS IN PROFILE FORMAT\n";
+    const std::string after = "kept\n";
+    const std::string filler = "COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY ";
+    {
+        std::ofstream big(work / "big.txt", std::ios::binary);
+        big << before;
+        std::string block;
+        while (block.size() < (1 << 20))
+            block += filler;
+        std::size_t left = line_size - heading_end.size();
+        while (left != 0) {
+            const std::size_t n = std::min(left, block.size());
+            big.write(block.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+        big << heading_end << after;
+        ASSERT_TRUE(big.good());
+    }
+
+    launch plan;
+    plan.arguments = {"big.txt", "big.copy.txt"};
+    const outcome r = run(plan);
+    ASSERT_EQ(r.setup_error, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    // The copy: the resistivity heading, the long line and the line after.
+    const std::string kept_head = "APPARENT RESISTIVITIES\n";
+    ASSERT_EQ(fs::file_size(work / "big.copy.txt"), kept_head.size() + line_size + after.size());
+    EXPECT_EQ(read_file(work / "big.copy.txt").substr(0, kept_head.size()), kept_head);
+    EXPECT_TRUE(same_bytes(work / "big.txt", before.size(), work / "big.copy.txt",
+                           kept_head.size(), line_size + after.size()));
+
+    const long line_kib = static_cast<long>(line_size >> 10);
+    std::printf("peak resident memory %ld KiB for a line of %ld KiB\n", r.peak_rss_kib, line_kib);
+    RecordProperty("peak_rss_kib", std::to_string(r.peak_rss_kib));
+    if (REPORT_FILTER_SANITIZED) {
+        std::printf("memory bound not checked: a sanitizer keeps shadow memory and freed blocks\n");
+        return;
+    }
+    EXPECT_GT(r.peak_rss_kib, line_kib);  // the measure is real: the line was held
+    EXPECT_LT(r.peak_rss_kib, line_kib + line_kib / 4);
+}
+
+}  // namespace
