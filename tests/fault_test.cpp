@@ -17,7 +17,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +62,10 @@ enum class stream_kind { usual, closed, file, append, descriptor };
 struct stream_end {
     stream_kind kind = stream_kind::usual;
     const char* path = nullptr;  // file or append: relative to the working folder
-    int fd = -1;       // descriptor
+    int fd = -1;                 // descriptor
 };
 
+// The ways to set up a stream other than the usual one.
 constexpr stream_end closed_stream() { return {stream_kind::closed, nullptr, -1}; }
 constexpr stream_end file_stream(const char* path) { return {stream_kind::file, path, -1}; }
 constexpr stream_end appending_to(const char* path) { return {stream_kind::append, path, -1}; }
@@ -92,11 +92,13 @@ struct outcome {
     long peak_rss_kib = 0;  // the program's peak resident memory
 };
 
+// Returns what a file holds; "" when it cannot be read.
 std::string read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Creates or replaces a file holding `text`.
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -287,6 +289,7 @@ protected:
         return result;
     }
 
+    // Runs the program to its end.
     outcome run(const launch& plan) { return finish(start(plan)); }
 
     // Every entry of the working folder: its kind and mode, and what it
@@ -553,7 +556,9 @@ TEST_F(FaultFolder, AQuarterGibibyteLineIsCopiedWhole) {
     // The copy: the resistivity heading, the long line and the line after.
     const std::string kept_head = "APPARENT RESISTIVITIES\n";
     ASSERT_EQ(fs::file_size(work / "big.copy.txt"), kept_head.size() + line_size + after.size());
-    EXPECT_EQ(read_file(work / "big.copy.txt").substr(0, kept_head.size()), kept_head);
+    std::string head(kept_head.size(), '\0');
+    std::ifstream(work / "big.copy.txt", std::ios::binary).read(head.data(), head.size());
+    EXPECT_EQ(head, kept_head);
     EXPECT_TRUE(same_bytes(work / "big.txt", before.size(), work / "big.copy.txt",
                            kept_head.size(), line_size + after.size()));
 
