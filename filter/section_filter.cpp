@@ -217,7 +217,13 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
         errno = 0;
         const std::size_t got =
             std::fread(buffer.data + carried, 1, buffer.size - carried, input);
-        const int read_error = std::ferror(input) ? (errno != 0 ? errno : EIO) : 0;
+        int read_error = std::ferror(input) ? (errno != 0 ? errno : EIO) : 0;
+        // A read that delivers nothing must end the pass.  Some C libraries
+        // return nothing from a stream they cannot read (one open only for
+        // writing) without marking either an error or the end; retrying
+        // would never end, so that counts as a failed read.
+        if (got == 0 && read_error == 0 && !std::feof(input))
+            read_error = errno != 0 ? errno : EIO;
         const bool at_end = read_error != 0 || std::feof(input);
         const std::size_t filled = carried + got;
 
