@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "report_files.hpp"
@@ -30,16 +29,16 @@ constexpr const char* usage_text =
 
 // Reports a failed pass; a reader that went away (a closed pipe) is the
 // normal end of a filter in a pipeline and is not reported.
-void report_failed_pass(const filter_outcome& outcome, const char* input_path,
-                        const char* output_path) {
+void report_failed_pass(const filter_outcome& outcome, const path_char* input_path,
+                        const path_char* output_path) {
     if (outcome.failure == stream_failure::reading)
         report_error(input_path, outcome.error);
-    else if (outcome.error != EPIPE)
+    else if (!reader_has_gone(outcome.error))
         report_error(output_path, outcome.error);
 }
 
 // Filters input_path to output_path.  Returns the exit status.
-int run(const char* input_path, const char* output_path) {
+int run(const path_char* input_path, const path_char* output_path) {
     // The input is opened and checked before the output is touched, so a
     // mistyped input path leaves an earlier result in place.
     opened_stream input = open_input(input_path);
@@ -49,7 +48,7 @@ int run(const char* input_path, const char* output_path) {
         report_error(input_path, input.error);
         return exit_failure;
     }
-    if (*output_path != '\0' && is_same_file(input.stream.get(), output_path)) {
+    if (*output_path != 0 && is_same_file(input.stream.get(), output_path)) {
         report(output_path, "input and output are the same file");
         return exit_failure;
     }
@@ -67,22 +66,22 @@ int run(const char* input_path, const char* output_path) {
         return exit_failure;
     }
     if (close_error != 0) {
-        if (close_error != EPIPE)
+        if (!reader_has_gone(close_error))
             report_error(output_path, close_error);
         return exit_failure;
     }
     return exit_success;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Handles the command line; argv holds the arguments in the system's own
+// characters.  Returns the exit status.
+int program_main(int argc, path_char** argv) {
     reserve_standard_streams();
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (argc == 2 && (argument_is(argv[1], "--help") || argument_is(argv[1], "-h"))) {
         std::fputs(usage_text, stdout);
         return std::fclose(stdout) == 0 ? exit_success : exit_failure;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && argument_is(argv[1], "--version")) {
         std::fputs("report-filter " REPORT_FILTER_VERSION "\n", stdout);
         return std::fclose(stdout) == 0 ? exit_success : exit_failure;
     }
@@ -92,3 +91,16 @@ int main(int argc, char** argv) {
     }
     return run(argv[1], argv[2]);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide entry (linked with -municode) receives the arguments as UTF-16.
+int wmain(int argc, wchar_t** argv) {
+    return program_main(argc, argv);
+}
+#else
+int main(int argc, char** argv) {
+    return program_main(argc, argv);
+}
+#endif

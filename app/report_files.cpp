@@ -4,30 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-bool is_standard_stream_name(const char* path) {
-    return std::strcmp(path, "-") == 0;
-}
-
-// Whether descriptor fd is open only in the other direction (O_RDONLY or
-// O_WRONLY), as the stand-in for a closed standard stream is.
-bool open_only_for(int fd, int access_mode) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags != -1 && (flags & O_ACCMODE) == access_mode;
+bool is_standard_stream_name(const path_char* path) {
+    return argument_is(path, "-");
 }
 
 // Opens a named file with an fopen mode; an empty name is refused with
 // EINVAL on every platform, whatever the C library would say.
-opened_stream open_named(const char* path, const char* mode) {
-    if (*path == '\0')
+opened_stream open_named(const path_char* path, const char* mode) {
+    if (*path == 0)
         return {nullptr, EINVAL};
     errno = 0;
-    std::FILE* stream = std::fopen(path, mode);
+    std::FILE* stream = open_path(path, mode);
     if (stream == nullptr)
         return {nullptr, errno != 0 ? errno : EINVAL};
     return {stream_ptr(stream), 0};
@@ -40,36 +29,31 @@ void stream_closer::operator()(std::FILE* stream) const {
         std::fclose(stream);
 }
 
-void report(std::string_view path, std::string_view text) {
+bool argument_is(const path_char* argument, std::string_view word) {
+    for (const char c : word) {
+        if (*argument != static_cast<path_char>(static_cast<unsigned char>(c)))
+            return false;
+        ++argument;
+    }
+    return *argument == 0;
+}
+
+void report(path_view path, std::string_view text) {
     std::string line;
     if (!path.empty()) {
-        line.append(path);
+        line.append(path_for_report(path));
         line.append(": ");
     }
     line.append(text);
     line.push_back('\n');
-    // One write, so that reports from parallel runs do not interleave.
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_to_standard_error(line);
 }
 
-void report_error(std::string_view path, int error) {
+void report_error(path_view path, int error) {
     report(path, std::strerror(error));
 }
 
-void reserve_standard_streams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // Open the wrong way round: reading a closed standard input
-            // must fail rather than look like an empty report, and writing
-            // to a closed standard output must fail, not vanish.
-            const int reserved = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-            if (reserved != fd && reserved != -1)
-                close(reserved);
-        }
-    }
-}
-
-opened_stream open_input(const char* path) {
+opened_stream open_input(const path_char* path) {
     if (is_standard_stream_name(path))
         return {stream_ptr(stdin), 0};
     return open_named(path, "r");
@@ -77,30 +61,26 @@ opened_stream open_input(const char* path) {
 
 int check_input(std::FILE* input) {
     // Refused here, before the output is emptied, rather than at the read.
-    if (open_only_for(fileno(input), O_WRONLY))
+    if (open_the_wrong_way(input, false))
         return EBADF;
-    struct stat info {};
-    if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode))
-        return EISDIR;
-    return 0;
+    return facts_of_stream(input).directory ? EISDIR : 0;
 }
 
-bool is_same_file(std::FILE* input, const char* output_path) {
-    struct stat in {};
-    if (fstat(fileno(input), &in) != 0 || !S_ISREG(in.st_mode))
+bool is_same_file(std::FILE* input, const path_char* output_path) {
+    const file_facts in = facts_of_stream(input);
+    if (!in.known || !in.regular)
         return false;  // devices and pipes can serve as both ends
-    struct stat out {};
-    const int found = is_standard_stream_name(output_path)
-                          ? fstat(fileno(stdout), &out)
-                          : stat(output_path, &out);
-    return found == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    const file_facts out = is_standard_stream_name(output_path)
+                               ? facts_of_stream(stdout)
+                               : facts_of_path(output_path);
+    return out.known && in.volume == out.volume && in.index == out.index;
 }
 
-opened_stream open_output(const char* path) {
+opened_stream open_output(const path_char* path) {
     if (is_standard_stream_name(path)) {
         // A closed standard output fails every run alike, before any input
         // is read, not only the runs that have something to write.
-        if (open_only_for(fileno(stdout), O_RDONLY))
+        if (open_the_wrong_way(stdout, true))
             return {nullptr, EBADF};
         return {stream_ptr(stdout), 0};
     }

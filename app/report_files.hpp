@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform.hpp"
+
 // Closes a file stream when it goes out of scope; leaves the standard
 // streams to the process.  The output is closed explicitly (close_output), so
 // this only runs on paths that are already failing.
@@ -21,20 +23,17 @@ struct opened_stream {
     int error = 0;
 };
 
+// Whether a command-line argument is exactly `word` (plain ASCII).
+bool argument_is(const path_char* argument, std::string_view word);
+
 // Writes the one-line report "PATH: TEXT" to standard error.
-void report(std::string_view path, std::string_view text);
+void report(path_view path, std::string_view text);
 
 // Writes the report for an errno value.
-void report_error(std::string_view path, int error);
-
-// Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
-// never takes the place of a closed standard stream.  The stand-ins refuse
-// the stream's own direction, so that using a closed standard input or
-// output fails and is reported.
-void reserve_standard_streams();
+void report_error(path_view path, int error);
 
 // Opens the input report: "-" is standard input.
-opened_stream open_input(const char* path);
+opened_stream open_input(const path_char* path);
 
 // Returns the errno that makes an open input unusable (a directory, or a
 // descriptor not open for reading), or 0.
@@ -42,11 +41,11 @@ int check_input(std::FILE* input);
 
 // Whether the output path (or standard output, for "-") is the very file the
 // input reads: same file, through any name or link.
-bool is_same_file(std::FILE* input, const char* output_path);
+bool is_same_file(std::FILE* input, const path_char* output_path);
 
 // Creates or empties the output file: "-" is standard output, refused
 // with EBADF when it is not open for writing.
-opened_stream open_output(const char* path);
+opened_stream open_output(const path_char* path);
 
 // Closes the output, flushing what is buffered.  Returns 0 or the errno of
 // the failed flush or close.

@@ -1,0 +1,61 @@
+// The few things the program does differently on each operating system: the
+// characters of its arguments, opening a file by name, telling files apart,
+// the standard descriptors and writing to standard error.  Each system has
+// one source file implementing this header: platform_posix.cpp or
+// platform_windows.cpp.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+// Windows passes the arguments in UTF-16 (wmain), so that every file name
+// arrives intact, not only those the ANSI code page can spell.
+using path_char = wchar_t;
+#else
+using path_char = char;
+#endif
+using path_view = std::basic_string_view<path_char>;
+
+// What the program needs to know about an open file or a named one.
+struct file_facts {
+    bool known = false;      // the file could be examined at all
+    bool regular = false;    // an ordinary disk file, not a device or pipe
+    bool directory = false;
+    std::uintmax_t volume = 0;  // with `index`, identifies the file itself,
+    std::uintmax_t index = 0;   // whatever name or link reached it
+};
+
+// Opens the file at `path` as a text stream with the fopen mode "r" or "w".
+// Returns the stream, or null with errno telling why.
+std::FILE* open_path(const path_char* path, const char* mode);
+
+// Returns the facts about the file behind an open stream.
+file_facts facts_of_stream(std::FILE* stream);
+
+// Returns the facts about the file at `path`, following links, without
+// creating, emptying or otherwise changing it.
+file_facts facts_of_path(const path_char* path);
+
+// Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
+// never takes the place of a closed standard stream.  The stand-ins refuse
+// the stream's own direction, so that using a closed standard input or
+// output fails and is reported.
+void reserve_standard_streams();
+
+// Whether the descriptor under `stream` is open only in the direction
+// opposite to the one needed (read-only when it is to be written, write-only
+// when it is to be read), as the stand-in for a closed standard stream is.
+bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
+
+// Whether a failed write or close, which set errno to `error`, failed
+// because the output is a pipe whose reader has gone.
+bool reader_has_gone(int error);
+
+// Returns `path` as the bytes an error report shows for it.
+std::string path_for_report(path_view path);
+
+// Writes one finished report line (ending in a line-feed) to standard error.
+void write_to_standard_error(std::string_view line);

@@ -1,0 +1,72 @@
+#include "platform.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Returns the facts found in a stat result.
+file_facts facts_from(const struct stat& info) {
+    file_facts facts;
+    facts.known = true;
+    facts.regular = S_ISREG(info.st_mode);
+    facts.directory = S_ISDIR(info.st_mode);
+    facts.volume = static_cast<std::uintmax_t>(info.st_dev);
+    facts.index = static_cast<std::uintmax_t>(info.st_ino);
+    return facts;
+}
+
+}  // namespace
+
+std::FILE* open_path(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
+
+file_facts facts_of_stream(std::FILE* stream) {
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0)
+        return {};
+    return facts_from(info);
+}
+
+file_facts facts_of_path(const char* path) {
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return {};
+    return facts_from(info);
+}
+
+void reserve_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Open the wrong way round: reading a closed standard input
+            // must fail rather than look like an empty report, and writing
+            // to a closed standard output must fail, not vanish.
+            const int reserved = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+            if (reserved != fd && reserved != -1)
+                close(reserved);
+        }
+    }
+}
+
+bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
+    const int flags = fcntl(fileno(stream), F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) == (to_be_written ? O_RDONLY : O_WRONLY);
+}
+
+bool reader_has_gone(int error) {
+    return error == EPIPE;
+}
+
+std::string path_for_report(std::string_view path) {
+    // File names are bytes here; they are shown exactly as given.
+    return std::string(path);
+}
+
+void write_to_standard_error(std::string_view line) {
+    // One write, so that reports from parallel runs do not interleave.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}

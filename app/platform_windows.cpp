@@ -1,0 +1,124 @@
+#include "platform.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <io.h>
+
+namespace {
+
+// Returns the facts about the file behind an open handle.
+file_facts facts_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+        GetFileInformationByHandle(handle, &info) == 0)
+        return {};
+    file_facts facts;
+    facts.known = true;
+    facts.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.regular = !facts.directory && GetFileType(handle) == FILE_TYPE_DISK;
+    // Volume serial number and file index name the file itself, as device
+    // and inode numbers do elsewhere: hard links and any spelling of the
+    // name (case, short names, "." and "..") lead to the same pair.
+    facts.volume = info.dwVolumeSerialNumber;
+    facts.index = (static_cast<std::uintmax_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return facts;
+}
+
+// Returns the UTF-16 form of UTF-8 text; malformed bytes become U+FFFD.
+std::wstring widened(std::string_view text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
+    return wide;
+}
+
+}  // namespace
+
+std::FILE* open_path(const wchar_t* path, const char* mode) {
+    // Without "b" the C runtime's text mode applies: CR LF is read as a
+    // line-feed, a line-feed is written as CR LF and 0x1A ends the input.
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path, wide_mode.c_str());
+}
+
+file_facts facts_of_stream(std::FILE* stream) {
+    return facts_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+file_facts facts_of_path(const wchar_t* path) {
+    // Opened for its attributes only, so the file is neither created nor
+    // emptied; backup semantics let a folder be opened too.
+    HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const file_facts facts = facts_of_handle(handle);
+    CloseHandle(handle);
+    return facts;
+}
+
+void reserve_standard_streams() {
+    // Nothing to do: the C runtime keeps descriptors 0, 1 and 2 for the
+    // standard streams even when the process starts without them, so a file
+    // opened later never takes one of those numbers.
+}
+
+bool open_the_wrong_way(std::FILE*, bool) {
+    // No stand-ins are put in place here (see reserve_standard_streams),
+    // and a missing or wrong-way standard stream fails at its first use.
+    return false;
+}
+
+bool reader_has_gone(int error) {
+    // A write to a pipe whose reader has gone fails with ERROR_NO_DATA ("the
+    // pipe is being closed"; wine says ERROR_PIPE_NOT_CONNECTED), which the
+    // C runtime reports as EINVAL; its _doserrno keeps the system's own code.
+    if (error == EPIPE)
+        return true;
+    const unsigned long code = _doserrno;
+    return error == EINVAL && (code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED ||
+                               code == ERROR_BROKEN_PIPE);
+}
+
+std::string path_for_report(std::wstring_view path) {
+    // UTF-8 can name every file, unlike the ANSI code page; a lone UTF-16
+    // surrogate, which no text can hold, is shown as U+FFFD.
+    if (path.empty())
+        return {};
+    const int size = static_cast<int>(path.size());
+    const int narrow_size =
+        WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), size, narrow.data(), narrow_size, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+void write_to_standard_error(std::string_view line) {
+    // A console shows UTF-16 text whatever its code page, so it gets the line
+    // through WriteConsoleW.  A redirected standard error (a file or pipe)
+    // gets UTF-8 bytes through the C runtime's text stream, which writes the
+    // line-feed as CR LF.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+    DWORD console_mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0) {
+        const std::wstring wide = widened(line);
+        DWORD written = 0;
+        if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                          nullptr) != 0)
+            return;
+    }
+    // One write, so that reports from parallel runs do not interleave.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
