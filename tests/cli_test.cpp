@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "run_program.hpp"
 
@@ -22,6 +23,34 @@ const std::string filtered_report =
     "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\n"
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
 const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+// What the C runtime says when a folder is opened as a file.
+const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";
+
+// Text as the program writes it: on Windows its text streams, standard
+// error included, end every line with CR LF.
+std::string as_written(const std::string& text) {
+    if (!on_windows)
+        return text;
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n')
+            written.push_back('\r');
+        written.push_back(c);
+    }
+    return written;
+}
+
+// The path named by UTF-8 text, on every system.
+fs::path utf8_path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -57,15 +86,18 @@ TEST_F(CommandLine, ASuccessfulRunPrintsNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(folder / "copy.txt"), filtered_report);
+    EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
 }
 
 TEST_F(CommandLine, FiltersTheSampleReport) {
-    const fs::path examples = REPORT_FILTER_EXAMPLES;
+    // Absolute from here: the program runs in another folder, which on
+    // Windows may lie on another drive.
+    const fs::path examples = fs::absolute(REPORT_FILTER_EXAMPLES);
     const program_run r = run({(examples / "survey-report.txt").string(), "copy.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(folder / "copy.txt"), read_file(examples / "survey-report.filtered.txt"));
+    EXPECT_EQ(read_file(folder / "copy.txt"),
+              as_written(read_file(examples / "survey-report.filtered.txt")));
 }
 
 TEST_F(CommandLine, ReplacesAnExistingOutputAndIgnoresExtraArguments) {
@@ -73,13 +105,13 @@ TEST_F(CommandLine, ReplacesAnExistingOutputAndIgnoresExtraArguments) {
     const program_run r = run({"report.txt", "copy.txt", "extra", "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(folder / "copy.txt"), filtered_report);
+    EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
 }
 
 TEST_F(CommandLine, DashMeansStandardInputAndOutput) {
     const program_run r = run({"-", "-"}, folder / "report.txt");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, filtered_report);
+    EXPECT_EQ(r.out, as_written(filtered_report));
     EXPECT_EQ(r.err, "");
 }
 
@@ -87,7 +119,7 @@ TEST_F(CommandLine, AFileNamedDashIsReachedThroughItsPath) {
     write_file(folder / "-", report);
     const program_run r = run({"./-", "copy.txt"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(folder / "copy.txt"), filtered_report);
+    EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
 }
 
 // A failed open: status 1, the exact report, and the output left as it was.
@@ -101,7 +133,7 @@ TEST_F(CommandLine, FailedOpensAreReportedAndLeaveTheOutputAlone) {
     fs::create_directories(folder / "a folder");
     const std::vector<open_failure> failures = {
         {"missing input", {"missing.txt", "copy.txt"}, "missing.txt: No such file or directory\n"},
-        {"input a folder", {"a folder", "copy.txt"}, "a folder: Is a directory\n"},
+        {"input a folder", {"a folder", "copy.txt"}, "a folder: " + folder_error + "\n"},
         {"empty input path", {"", "copy.txt"}, "Invalid argument\n"},
         {"both missing: only the input is reported", {"missing.txt", "no/such/dir/out"},
          "missing.txt: No such file or directory\n"},
@@ -110,7 +142,7 @@ TEST_F(CommandLine, FailedOpensAreReportedAndLeaveTheOutputAlone) {
         write_file(folder / "copy.txt", "earlier result\n");
         const program_run r = run(f.arguments);
         EXPECT_EQ(r.status, 1) << f.name;
-        EXPECT_EQ(r.err, f.report_line) << f.name;
+        EXPECT_EQ(r.err, as_written(f.report_line)) << f.name;
         EXPECT_EQ(r.out, "") << f.name;
         EXPECT_EQ(read_file(folder / "copy.txt"), "earlier result\n") << f.name;
         EXPECT_EQ(read_file(folder / "report.txt"), report) << f.name;
@@ -123,29 +155,38 @@ TEST_F(CommandLine, OutputsThatCannotBeOpenedAreReported) {
         {"empty output path", {"report.txt", ""}, "Invalid argument\n"},
         {"output in a missing folder", {"report.txt", "no/such/dir/out"},
          "no/such/dir/out: No such file or directory\n"},
-        {"output a folder", {"report.txt", "a folder"}, "a folder: Is a directory\n"},
+        {"output a folder", {"report.txt", "a folder"}, "a folder: " + folder_error + "\n"},
     };
     for (const open_failure& f : failures) {
         const program_run r = run(f.arguments);
         EXPECT_EQ(r.status, 1) << f.name;
-        EXPECT_EQ(r.err, f.report_line) << f.name;
+        EXPECT_EQ(r.err, as_written(f.report_line)) << f.name;
         EXPECT_EQ(read_file(folder / "report.txt"), report) << f.name;
     }
 }
 
 TEST_F(CommandLine, RefusesToWriteOverItsInput) {
-    fs::create_symlink("report.txt", folder / "link.txt");
     fs::create_hard_link(folder / "report.txt", folder / "hard.txt");
-    for (const std::string output : {"report.txt", "./report.txt", "link.txt", "hard.txt"}) {
+    std::vector<std::string> outputs = {"report.txt", "./report.txt", "hard.txt"};
+    if (on_windows) {
+        // File names differing only in case name one file there.
+        outputs.insert(outputs.end(), {"REPORT.TXT", ".\\Report.Txt"});
+    } else {
+        // Symbolic links need a privilege on Windows, and its C++ library
+        // here cannot make them.
+        fs::create_symlink("report.txt", folder / "link.txt");
+        outputs.push_back("link.txt");
+    }
+    for (const std::string& output : outputs) {
         const program_run r = run({"report.txt", output});
         EXPECT_EQ(r.status, 1) << output;
-        EXPECT_EQ(r.err, output + ": input and output are the same file\n");
+        EXPECT_EQ(r.err, as_written(output + ": input and output are the same file\n"));
         EXPECT_EQ(read_file(folder / "report.txt"), report) << output;
     }
     // Standard input redirected from the output file is the same file too.
     const program_run r = run({"-", "report.txt"}, folder / "report.txt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "report.txt: input and output are the same file\n");
+    EXPECT_EQ(r.err, as_written("report.txt: input and output are the same file\n"));
     EXPECT_EQ(read_file(folder / "report.txt"), report);
 }
 
@@ -155,17 +196,109 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
         const program_run r = run(arguments);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, usage_first_line.size()), usage_first_line);
+        EXPECT_EQ(r.err.substr(0, as_written(usage_first_line).size()),
+                  as_written(usage_first_line));
     }
     for (const std::string help : {"--help", "-h"}) {
         const program_run r = run({help});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out.substr(0, usage_first_line.size()), usage_first_line);
+        EXPECT_EQ(r.out.substr(0, as_written(usage_first_line).size()),
+                  as_written(usage_first_line));
     }
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "report-filter " REPORT_FILTER_VERSION "\n");
+    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"));
+}
+
+// A reader that has gone (a pager closed early, "| head") ends the run
+// without a report, whether the write fails during the pass or only when the
+// output is flushed at the end.  Windows reports this as a failed write to a
+// pipe being closed, not as a broken pipe.
+TEST_F(CommandLine, AReaderThatHasGoneEndsTheRunQuietly) {
+    std::string long_report;
+    while (long_report.size() < 1000000)
+        long_report += "an opening line that is kept\n";
+    write_file(folder / "long.txt", long_report);
+    std::vector<std::string> inputs = {"long.txt"};
+    // Wine's pipes take a short write even after their reader has gone, so
+    // the failure at the final flush is seen on Linux only.
+    if (!on_windows)
+        inputs.push_back("report.txt");
+    for (const std::string& input : inputs) {
+        const program_run r = run_program({input, "-"}, folder, {}, output_sink::closed_pipe);
+        EXPECT_EQ(r.status, 1) << input;
+        EXPECT_EQ(r.err, "") << input;
+    }
+}
+
+// Line ends and the byte 0x1A: on Windows the program's text streams read CR
+// LF as a line-feed, write every line-feed as CR LF and stop reading at 0x1A;
+// elsewhere every byte passes unchanged.
+struct line_end_case {
+    const char* name;
+    std::string report;
+    std::string windows;    // the copy written on Windows
+    std::string elsewhere;  // the copy written elsewhere
+};
+
+TEST_F(CommandLine, LineEndsFollowThePlatformsTextStreams) {
+    const std::string ctrl_z = "\x1a";
+    const std::vector<line_end_case> cases = {
+        {"line-feeds come out as CR LF on Windows",
+         "opening\nAPPARENT RESISTIVITIES\nrow\n",
+         "opening\r\nAPPARENT RESISTIVITIES\r\n",
+         "opening\nAPPARENT RESISTIVITIES\n"},
+        {"CR LF stays CR LF",
+         "opening\r\nAPPARENT RESISTIVITIES\r\nrow\r\nCOMPONENTS IN PROFILE FORMAT\r\nlast",
+         "opening\r\nAPPARENT RESISTIVITIES\r\nCOMPONENTS IN PROFILE FORMAT\r\nlast",
+         "opening\r\nAPPARENT RESISTIVITIES\r\nCOMPONENTS IN PROFILE FORMAT\r\nlast"},
+        {"a lone CR is an ordinary byte", "a\rb\r\r\nc\r", "a\rb\r\r\nc\r",
+         "a\rb\r\r\nc\r"},
+        {"0x1A inside a line", "one\ntwo" + ctrl_z + "three\nfour\n", "one\r\ntwo",
+         "one\ntwo" + ctrl_z + "three\nfour\n"},
+        {"nothing after 0x1A is read, not even a heading",
+         "kept\nAPPARENT RESISTIVITIES\nleft out\n" + ctrl_z +
+             "COMPONENTS IN PROFILE FORMAT\nafter\n",
+         "kept\r\nAPPARENT RESISTIVITIES\r\n",
+         "kept\nAPPARENT RESISTIVITIES\n" + ctrl_z + "COMPONENTS IN PROFILE FORMAT\nafter\n"},
+    };
+    for (const line_end_case& c : cases) {
+        const std::string& expected = on_windows ? c.windows : c.elsewhere;
+        write_file(folder / "lines.txt", c.report);
+        const program_run by_name = run({"lines.txt", "copy.txt"});
+        EXPECT_EQ(by_name.status, 0) << c.name;
+        EXPECT_EQ(by_name.err, "") << c.name;
+        EXPECT_EQ(read_file(folder / "copy.txt"), expected) << c.name;
+        const program_run by_dash = run({"-", "-"}, folder / "lines.txt");
+        EXPECT_EQ(by_dash.status, 0) << c.name << ", standard streams";
+        EXPECT_EQ(by_dash.out, expected) << c.name << ", standard streams";
+    }
+}
+
+// Names in three scripts at once: no ANSI code page holds them all, so on
+// Windows only the wide-character calls reach these files.  A redirected
+// standard error receives the name in UTF-8.
+TEST_F(CommandLine, PathsOutsideTheAnsiCodePage) {
+    // Cyrillic, Greek and Japanese letters, in UTF-8.
+    const std::string input = "отчёт-αναφορά-報告.txt";
+    const std::string output = "копия-αντίγραφο-写し.txt";
+    const std::string missing = "нет-λείπει-無い.txt";
+    write_file(folder / utf8_path(input), report);
+
+    const program_run copied = run({input, output});
+    EXPECT_EQ(copied.status, 0);
+    EXPECT_EQ(copied.err, "");
+    EXPECT_EQ(read_file(folder / utf8_path(output)), as_written(filtered_report));
+
+    const program_run not_found = run({missing, output});
+    EXPECT_EQ(not_found.status, 1);
+    EXPECT_EQ(not_found.err, as_written(missing + ": No such file or directory\n"));
+
+    const program_run same = run({input, input});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, as_written(input + ": input and output are the same file\n"));
+    EXPECT_EQ(read_file(folder / utf8_path(input)), report);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "reference_model.hpp"
 #include "section_filter.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,14 +25,57 @@ const std::string resistivity = "APPARENT RESISTIVITIES";
 
 const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 127, 4096, default_block_size};
 
-// A temporary file holding `text`, rewound for reading.
-std::FILE* file_holding(std::string_view text) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr)
-        return nullptr;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::rewind(file);
-    return file;
+// Returns a name for a new file in the temporary folder, unique to this run.
+fs::path fresh_scratch_path() {
+    static std::random_device seed;
+    static const std::string run = std::to_string(seed()) + "-" + std::to_string(seed());
+    static unsigned long count = 0;
+    return fs::temp_directory_path() /
+           ("report-filter-filter-test-" + run + "-" + std::to_string(++count));
+}
+
+// Opens `path` with an fopen mode, whatever characters its name holds.
+std::FILE* open_file(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wide_mode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+// A stream on a named temporary file, closed and removed when it goes out of
+// scope.  Named files rather than std::tmpfile(): the Windows C runtime puts
+// those in the root folder of the current drive, and cannot reopen them with
+// another mode.  All of them are binary: the filter's own rules are tested
+// here, not the platform's text streams.
+struct scratch_file {
+    fs::path path = fresh_scratch_path();
+    std::FILE* stream = nullptr;
+
+    explicit scratch_file(const char* mode) : stream(open_file(path, mode)) {}
+    scratch_file(const scratch_file&) = delete;
+    scratch_file& operator=(const scratch_file&) = delete;
+    ~scratch_file() {
+        if (stream != nullptr)
+            std::fclose(stream);
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    // Closes the stream and opens the same file again with `mode`.
+    void reopen(const char* mode) {
+        if (stream != nullptr)
+            std::fclose(stream);
+        stream = open_file(path, mode);
+    }
+};
+
+// Fills `file` (open for update) with `text` and rewinds it for reading.
+void fill(scratch_file& file, std::string_view text) {
+    if (file.stream == nullptr)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file.stream);
+    std::rewind(file.stream);
 }
 
 // Everything from the current position of `file` to its end.
@@ -43,19 +90,17 @@ std::string rest_of(std::FILE* file) {
 
 // Runs the filter over `report` with the given block size; returns the copy.
 std::string filtered(std::string_view report, std::size_t block_size) {
-    std::FILE* input = file_holding(report);
-    std::FILE* output = std::tmpfile();
-    EXPECT_NE(input, nullptr);
-    EXPECT_NE(output, nullptr);
-    if (input == nullptr || output == nullptr)
+    scratch_file input("w+b");
+    scratch_file output("w+b");
+    EXPECT_NE(input.stream, nullptr);
+    EXPECT_NE(output.stream, nullptr);
+    if (input.stream == nullptr || output.stream == nullptr)
         return "<no temporary file>";
-    const filter_outcome outcome = filter_report(input, output, block_size);
+    fill(input, report);
+    const filter_outcome outcome = filter_report(input.stream, output.stream, block_size);
     EXPECT_EQ(outcome.failure, stream_failure::none);
-    std::rewind(output);
-    std::string copy = rest_of(output);
-    std::fclose(input);
-    std::fclose(output);
-    return copy;
+    std::rewind(output.stream);
+    return rest_of(output.stream);
 }
 
 struct filter_case {
@@ -151,35 +196,27 @@ TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
 }
 
 TEST(SectionFilter, ReportsAFailedWrite) {
-    std::FILE* input = file_holding("line\n");
-    std::FILE* scratch = std::tmpfile();  // opened for update, so read-only below
-    ASSERT_NE(input, nullptr);
-    ASSERT_NE(scratch, nullptr);
+    scratch_file input("w+b");
+    scratch_file read_only("wb");
+    ASSERT_NE(input.stream, nullptr);
+    fill(input, "line\n");
     // A stream open only for reading refuses every write.
-    std::FILE* read_only = std::freopen(nullptr, "r", scratch);
-    if (read_only == nullptr)
-        GTEST_SKIP() << "this C library cannot reopen a temporary file";
-    const filter_outcome outcome = filter_report(input, read_only, 1);
+    read_only.reopen("rb");
+    ASSERT_NE(read_only.stream, nullptr);
+    const filter_outcome outcome = filter_report(input.stream, read_only.stream, 1);
     EXPECT_EQ(outcome.failure, stream_failure::writing);
     EXPECT_NE(outcome.error, 0);
-    std::fclose(input);
-    std::fclose(read_only);
 }
 
 TEST(SectionFilter, ReportsAFailedRead) {
-    std::FILE* output = std::tmpfile();
-    std::FILE* scratch = std::tmpfile();
-    ASSERT_NE(output, nullptr);
-    ASSERT_NE(scratch, nullptr);
+    scratch_file output("w+b");
+    scratch_file write_only("wb");
+    ASSERT_NE(output.stream, nullptr);
     // A stream open only for writing refuses every read.
-    std::FILE* write_only = std::freopen(nullptr, "w", scratch);
-    if (write_only == nullptr)
-        GTEST_SKIP() << "this C library cannot reopen a temporary file";
-    const filter_outcome outcome = filter_report(write_only, output);
+    ASSERT_NE(write_only.stream, nullptr);
+    const filter_outcome outcome = filter_report(write_only.stream, output.stream);
     EXPECT_EQ(outcome.failure, stream_failure::reading);
     EXPECT_NE(outcome.error, 0);
-    std::fclose(output);
-    std::fclose(write_only);
 }
 
 }  // namespace

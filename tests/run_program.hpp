@@ -12,8 +12,15 @@ struct program_run {
     std::string err;  // what it wrote on standard error
 };
 
+// Where the program's standard output goes.
+enum class output_sink {
+    file,         // a file, read back into program_run::out
+    closed_pipe,  // a pipe whose reader has already gone; SIGPIPE ignored
+};
+
 // Runs the program with `arguments`, standard input read from `input` (an
 // empty path means an empty input), in the working directory `folder`.
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
-                        const std::filesystem::path& input = {});
+                        const std::filesystem::path& input = {},
+                        output_sink sink = output_sink::file);

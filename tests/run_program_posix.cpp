@@ -1,6 +1,7 @@
 #include "run_program.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ std::string contents_of(const std::filesystem::path& path) {
 
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
-                        const std::filesystem::path& input) {
+                        const std::filesystem::path& input, output_sink sink) {
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
     std::vector<char*> argv;
@@ -37,7 +38,16 @@ program_run run_program(const std::vector<std::string>& arguments,
     if (child == 0) {
         const std::string in = input.empty() ? "/dev/null" : input.string();
         const int in_fd = open(in.c_str(), O_RDONLY);
-        const int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out_fd = -1;
+        if (sink == output_sink::closed_pipe) {
+            // Ignored, so that the write fails with EPIPE instead of
+            // killing the program; exec keeps it ignored.
+            int ends[2];
+            if (pipe(ends) == 0 && close(ends[0]) == 0 && signal(SIGPIPE, SIG_IGN) != SIG_ERR)
+                out_fd = ends[1];
+        } else {
+            out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0)
             _exit(127);
