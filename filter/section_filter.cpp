@@ -10,7 +10,8 @@
 // The filter reads big blocks and searches each whole block for headings
 // first; only around a hit does it look for the bounds of the line.  Between
 // two headings the state cannot change, so the run of lines between them is
-// written or skipped as one piece.
+// kept or skipped as one piece.  The kept pieces of a block are gathered at
+// its front and written with one call.
 
 namespace {
 
@@ -25,36 +26,19 @@ struct section_state {
     bool next_line_passes = false;   // the line after a sounding heading
 };
 
-// Bytes to be written, gathered into runs so that neighbouring kept pieces
-// of a block go out with a single call.
-struct copy_run {
-    std::FILE* output;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    int error = 0;  // errno of the first failed write
+// The kept bytes of a block, moved to its front as they are found.  They
+// only ever move towards the front, so they share the block with the bytes
+// not yet filtered without overwriting them.
+struct kept_bytes {
+    char* end;  // just past the kept bytes
 };
 
-// Writes the gathered run, if any.  Returns false once a write has failed.
-bool write_run(copy_run& run) {
-    const std::size_t size = static_cast<std::size_t>(run.end - run.begin);
-    if (size != 0 && run.error == 0) {
-        errno = 0;
-        if (std::fwrite(run.begin, 1, size, run.output) != size)
-            run.error = errno != 0 ? errno : EIO;
-    }
-    run.begin = run.end = nullptr;
-    return run.error == 0;
-}
-
-// Adds [begin, end) to the bytes to be written.
-void copy(copy_run& run, const char* begin, const char* end) {
-    if (begin == end)
-        return;
-    if (begin != run.end) {
-        write_run(run);
-        run.begin = begin;
-    }
-    run.end = end;
+// Keeps [begin, end), which lies in the block at or after the kept bytes.
+void keep(kept_bytes& kept, const char* begin, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    if (kept.end != begin)
+        std::memmove(kept.end, begin, size);
+    kept.end += size;
 }
 
 // Which heading acts on the line: the first of sounding, profile and
@@ -69,25 +53,74 @@ heading classify_line(std::string_view line) {
     return heading::none;
 }
 
-// Positions tested at once by the coarse search; a multiple of any vector
-// width, so the loop below compiles to vector compares.
-constexpr std::size_t window = 64;
+// The coarse search tests three bytes of each heading: its first and its
+// last, which text that looks like a heading but is cut short at either end
+// fails, and the letter that tells the headings apart ("S" of SOUNDING, "P"
+// of PROFILE, "R" of RESISTIVITIES).
+constexpr std::size_t sounding_last = sounding_heading.size() - 1;
+constexpr std::size_t profile_last = profile_heading.size() - 1;
+constexpr std::size_t resistivity_last = resistivity_heading.size() - 1;
+constexpr std::size_t components_letter = 14;
+constexpr std::size_t resistivity_letter = 9;
 // How far past a position the coarse test looks.
-constexpr std::size_t lookahead = 21;
+constexpr std::size_t lookahead = sounding_last;
+// Positions tested at once by the coarse search; a multiple of any vector
+// width, so the loops below compile to vector compares.
+constexpr std::size_t window = 64;
 
-// Whether a heading may start at one of the `window` positions from p.
-// Reads p[0 .. window + lookahead).  The test looks at three bytes of each
-// heading ("C", "S" and the blank of "COMPONENTS IN", and "A", the blank and
-// the last "S" of "APPARENT RESISTIVITIES"), so it costs the same whatever
-// the letters of the text, and it has no early exit so that it vectorises.
-bool window_may_hold_heading(const unsigned char* p) {
-    unsigned char found = 0;
+// Whether `p[at]` holds the byte of `text` at `offset`.
+bool holds(const unsigned char* p, std::size_t at, std::string_view text, std::size_t offset) {
+    return p[at + offset] == static_cast<unsigned char>(text[offset]);
+}
+
+// Whether the three bytes tested for some heading are in place at p[at].
+// Reads p[at .. at + lookahead].  Bitwise operators, not logical ones, so
+// that there is no branch to stop the loop below from vectorising.
+bool probe_matches(const unsigned char* p, std::size_t at) {
+    const bool components = holds(p, at, sounding_heading, 0);
+    return (components & holds(p, at, sounding_heading, components_letter) &
+            holds(p, at, sounding_heading, sounding_last)) |
+           (components & holds(p, at, profile_heading, components_letter) &
+            holds(p, at, profile_heading, profile_last)) |
+           (holds(p, at, resistivity_heading, 0) &
+            holds(p, at, resistivity_heading, resistivity_letter) &
+            holds(p, at, resistivity_heading, resistivity_last));
+}
+
+// Returns how many of the `window` positions from p hold the first letter of
+// a heading.  A third of the cost of mark_candidates, and enough to pass over
+// the windows of a numeric table, which hold neither "C" nor "A"; text full
+// of capitals passes it nearly everywhere and pays for both.
+std::size_t count_first_letters(const unsigned char* p) {
+    unsigned char count = 0;  // at most window, so a byte holds it
+    for (std::size_t i = 0; i < window; ++i)
+        count = static_cast<unsigned char>(count + (holds(p, i, sounding_heading, 0) |
+                                                     holds(p, i, resistivity_heading, 0)));
+    return count;
+}
+
+// Marks in `candidates` with a 1 each of the `window` positions from p where
+// a heading may start.  Returns how many there are.  Reads p[0 .. window +
+// lookahead).  The loop has no early exit, and it counts in bytes rather than
+// or-ing flags, which lets GCC and Clang alike compile it to 16 positions per
+// vector compare.  Its cost does not depend on the letters of the text.
+std::size_t mark_candidates(const unsigned char* p, unsigned char (&candidates)[window]) {
+    unsigned char count = 0;  // at most window, so a byte holds it
     for (std::size_t i = 0; i < window; ++i) {
-        found |= static_cast<unsigned char>(
-            ((p[i] == 'C') & (p[i + 9] == 'S') & (p[i + 13] == ' ')) |
-            ((p[i] == 'A') & (p[i + 8] == ' ') & (p[i + lookahead] == 'S')));
+        candidates[i] = probe_matches(p, i);
+        count = static_cast<unsigned char>(count + candidates[i]);
     }
-    return found != 0;
+    return count;
+}
+
+// Returns the first marked position at or after `from`, or window.  Marks
+// are few even in text full of near misses, and memchr skips the positions
+// between them faster than a loop would.
+std::size_t next_candidate(const unsigned char (&candidates)[window], std::size_t from) {
+    const void* mark = std::memchr(candidates + from, 1, window - from);
+    return mark != nullptr
+               ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - candidates)
+               : window;
 }
 
 // Whether one of the three headings starts at p; end bounds the text.
@@ -98,14 +131,19 @@ bool heading_starts_at(const char* p, const char* end) {
            rest.starts_with(resistivity_heading);
 }
 
-// Returns where the first heading in [begin, end) starts, or end.
+// Returns where the first heading in [begin, end) starts, or end.  A window
+// costs one or two vectorised passes; the exact comparison runs only where
+// all three bytes of a heading are in place.
 const char* find_heading(const char* begin, const char* end) {
     const char* p = begin;
+    unsigned char candidates[window];
     while (static_cast<std::size_t>(end - p) >= window + lookahead) {
-        if (window_may_hold_heading(reinterpret_cast<const unsigned char*>(p))) {
-            for (const char* q = p; q != p + window; ++q)
-                if (heading_starts_at(q, end))
-                    return q;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+        if (count_first_letters(bytes) != 0 && mark_candidates(bytes, candidates) != 0) {
+            for (std::size_t i = next_candidate(candidates, 0); i != window;
+                 i = next_candidate(candidates, i + 1))
+                if (heading_starts_at(p + i, end))
+                    return p + i;
         }
         p += window;
     }
@@ -128,24 +166,24 @@ const char* line_end(const char* at, const char* end) {
     return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
 }
 
-// Applies a heading line [begin, end) to the state, copying it if it is kept.
+// Applies a heading line [begin, end) to the state, keeping it if it is kept.
 void take_heading(section_state& state, heading kind, const char* begin,
-                  const char* end, copy_run& run) {
+                  const char* end, kept_bytes& kept) {
     if (!state.suppress || kind == heading::profile)
-        copy(run, begin, end);
+        keep(kept, begin, end);
     state.suppress = kind != heading::profile;
     state.next_line_passes = kind == heading::sounding;
 }
 
-// Filters the whole lines in [begin, end): begin is a line start, and end
-// follows a line-feed or is the end of the input.
+// Filters the whole lines in [begin, end), which lie in kept's block: begin
+// is a line start, and end follows a line-feed or is the end of the input.
 void filter_lines(section_state& state, const char* begin, const char* end,
-                  copy_run& run) {
+                  kept_bytes& kept) {
     const char* p = begin;
-    while (p != end && run.error == 0) {
+    while (p != end) {
         if (state.next_line_passes) {
             const char* next = line_end(p, end);
-            copy(run, p, next);
+            keep(kept, p, next);
             state.next_line_passes = false;
             p = next;
             continue;
@@ -153,15 +191,15 @@ void filter_lines(section_state& state, const char* begin, const char* end,
         const char* hit = find_heading(p, end);
         if (hit == end) {
             if (!state.suppress)
-                copy(run, p, end);
+                keep(kept, p, end);
             return;
         }
         const char* start = line_start(p, hit);
         const char* stop = line_end(hit, end);
         if (!state.suppress)
-            copy(run, p, start);
+            keep(kept, p, start);
         take_heading(state, classify_line({start, static_cast<std::size_t>(stop - start)}),
-                     start, stop, run);
+                     start, stop, kept);
         p = stop;
     }
 }
@@ -206,7 +244,6 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
     if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
         return {stream_failure::reading, ENOMEM};
     section_state state;
-    copy_run run{output};
     std::size_t carried = 0;  // the unfinished line at the buffer's start
     for (;;) {
         // One line fills the buffer: make room.  A line too long for the
@@ -214,9 +251,9 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
         if (carried == buffer.size &&
             (buffer.size > SIZE_MAX / 2 || !resize(buffer, buffer.size * 2)))
             return {stream_failure::reading, ENOMEM};
+        char* const data = buffer.data;
         errno = 0;
-        const std::size_t got =
-            std::fread(buffer.data + carried, 1, buffer.size - carried, input);
+        const std::size_t got = std::fread(data + carried, 1, buffer.size - carried, input);
         int read_error = std::ferror(input) ? (errno != 0 ? errno : EIO) : 0;
         // A read that delivers nothing must end the pass.  Some C libraries
         // return nothing from a stream they cannot read (one open only for
@@ -230,16 +267,18 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
         // Whole lines only; an unfinished line waits for the next block,
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new bytes need a look.
-        const std::size_t whole =
-            at_end ? filled : past_last_line_feed(buffer.data, carried, filled);
-        filter_lines(state, buffer.data, buffer.data + whole, run);
-        if (!write_run(run))
-            return {stream_failure::writing, run.error};
+        const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
+        kept_bytes kept{data};
+        filter_lines(state, data, data + whole, kept);
+        const std::size_t kept_size = static_cast<std::size_t>(kept.end - data);
+        errno = 0;
+        if (std::fwrite(data, 1, kept_size, output) != kept_size)
+            return {stream_failure::writing, errno != 0 ? errno : EIO};
         if (read_error != 0)
             return {stream_failure::reading, read_error};
         if (at_end)
             return {};
-        std::memmove(buffer.data, buffer.data + whole, filled - whole);
+        std::memmove(data, data + whole, filled - whole);
         carried = filled - whole;
     }
 }
