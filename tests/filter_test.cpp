@@ -23,7 +23,10 @@ const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
 const std::string profile = "COMPONENTS IN PROFILE FORMAT";
 const std::string resistivity = "APPARENT RESISTIVITIES";
 
-const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 127, 4096, default_block_size};
+// Besides the small sizes, 91 to 93 put a block's end on either side of the
+// last position the coarse search of one 64-byte window reads.
+const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
+                                              default_block_size};
 
 // Returns a name for a new file in the temporary folder, unique to this run.
 fs::path fresh_scratch_path() {
@@ -181,6 +184,8 @@ TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
     const std::vector<std::string> pieces = {
         sounding, profile, resistivity, "COMPONENTS IN TIME DOMAIN", "APPARENT CONDUCTIVITY",
         "COMPONENTS IN SOUNDING FORMA", "OMPONENTS IN PROFILE FORMAT", "APPARENT  RESISTIVITIES",
+        // The coarse search's three bytes in place, the heading still broken.
+        "COMPONENTS IN SOUNDING FORXAT", "CXMPONENTS IN PROFILE FORMAT", "APPARENT RESISTIVITXES",
         "\n", "\n", "\n", "\r\n", "\r", std::string(1, '\0'), "x", "C", "A", "S", " ",
         "12.5 -3.25e+01", repeat('-', 131), repeat('q', 400)};
     std::mt19937 random(20261213);
@@ -192,6 +197,21 @@ TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 300)(random);
         ASSERT_EQ(filtered(report, block), reference_filter(report))
             << "round " << round << ", block " << block;
+    }
+}
+
+// Each heading at every offset from a block's start across three search
+// windows, and near the block's end, where the search runs out of room for a
+// whole window.
+TEST(SectionFilter, FindsHeadingsAtEveryOffset) {
+    for (const std::string& heading : {sounding, profile, resistivity}) {
+        for (std::size_t offset = 0; offset < 200; ++offset) {
+            const std::string report = "kept\n" + std::string(offset, '.') + heading +
+                                       "\nnext\n" + resistivity + "\nleft out\n";
+            for (std::size_t block : {std::size_t{256}, default_block_size})
+                ASSERT_EQ(filtered(report, block), reference_filter(report))
+                    << heading << " at offset " << offset << ", block " << block;
+        }
     }
 }
 
