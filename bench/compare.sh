@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Times report-filter on generated reports in /dev/shm against
+#  - dd: reads and writes every byte once, through user space;
+#  - read+write: dd reading every byte and writing as many as report-filter
+#    keeps, which is what any filter has to do at least;
+#  - baseline: the classic fgets/strstr/fputs filter (bench/baseline.c);
+# checks that report-filter's copy equals the baseline's, and measures
+# report-filter's peak resident memory.
+#
+#   bench/compare.sh [SIZE_MIB]      (default 1024; RUNS=5 timed runs each)
+#
+# Needs cmake, a C and a C++ compiler, and GNU time as /usr/bin/time
+# (Debian: apt-get install time).  Builds into build-compare/.  Times are
+# medians with the page cache warm; the programs take turns so that a slow
+# spell of the machine hits all of them alike.  The targets are judged on
+# wall time; the CPU time (user + system) is shown beside it because it
+# suffers less when other work shares the machine.
+set -euo pipefail
+
+if [ ! -x /usr/bin/time ]; then
+    echo "compare.sh needs GNU time as /usr/bin/time (Debian: apt-get install time)" >&2
+    exit 1
+fi
+
+size_mib=${1:-1024}
+runs=${RUNS:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-compare
+
+echo "building (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
+cmake --build "$build" --target report-filter -j2 >/dev/null
+c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
+cc -O2 -o "$build/baseline" "$root/bench/baseline.c"
+
+work=$(mktemp -d /dev/shm/report-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# seconds CMD...: runs CMD and prints its wall time and its CPU time
+# (user + system) in seconds, as WALL/CPU.
+seconds() {
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S' -o "$work/time" "$@"
+    awk -v a="$start" -v b="$EPOCHREALTIME" '{ printf "%.3f/%.2f\n", b - a, $1 + $2 }' "$work/time"
+}
+
+# median N...: prints the median of the numbers.
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# verdict OK: "met" when OK is 1, else "NOT met".
+verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
+
+programs=(filter dd read+write baseline)
+results=()
+for kind in realistic text; do
+    report=$work/$kind.txt
+    "$build/make_report" "$kind" "$size_mib" "$report"
+    bytes=$(stat -c %s "$report")
+
+    # One untimed round warms the cache and gives the copies to compare.
+    "$build/report-filter" "$report" "$work/filter.out"
+    "$build/baseline" "$report" "$work/baseline.out"
+    if ! cmp -s "$work/filter.out" "$work/baseline.out"; then
+        echo "FAIL: report-filter and the baseline disagree on the $kind report" >&2
+        exit 1
+    fi
+    kept=$(stat -c %s "$work/filter.out")
+    kept_mib=$(((kept + (1 << 19)) >> 20))
+    dd if="$report" of="$work/dd.out" bs=1M status=none
+
+    declare -A times=()
+    for ((r = 0; r < runs; r++)); do
+        for ((i = 0; i < ${#programs[@]}; i++)); do
+            program=${programs[(r + i) % ${#programs[@]}]}
+            out=$work/$program.out
+            rm -f "$out"
+            case $program in
+                filter) command=("$build/report-filter" "$report" "$out") ;;
+                dd) command=(dd if="$report" of="$out" bs=1M status=none) ;;
+                read+write) command=(sh -c 'dd if="$1" of="$2" bs=1M count="$3" status=none &&
+                                            dd if="$1" of=/dev/null bs=1M skip="$3" status=none' \
+                                     read+write "$report" "$out" "$kept_mib") ;;
+                baseline) command=("$build/baseline" "$report" "$out") ;;
+            esac
+            times[$program]+="$(seconds "${command[@]}") "
+        done
+    done
+    rm -f "$work"/*.out
+    medians=()
+    for program in "${programs[@]}"; do
+        printf '%-10s %-10s %s\n' "$kind" "$program" "${times[$program]}"
+        read -ra pairs <<<"${times[$program]}"
+        medians+=("$(median "${pairs[@]%/*}")" "$(median "${pairs[@]#*/}")")
+    done
+    unset times
+    results+=("$kind $bytes $kept ${medians[*]}")
+    if [ "$kind" = realistic ]; then
+        big_report=$report
+    else
+        rm -f "$report"
+    fi
+done
+
+echo
+echo "Reports of $size_mib MiB on /dev/shm, copies to /dev/shm; medians of $runs runs:"
+echo "wall seconds, CPU seconds in brackets"
+printf '%-10s %6s %15s %15s %15s %15s %10s %12s %14s\n' kind kept dd report-filter \
+    read+write baseline filter/dd base/filter read+write/dd
+for line in "${results[@]}"; do
+    read -r kind bytes kept f fc d dc w wc b bc <<<"$line"
+    if [ "$kind" = realistic ]; then max_dd=0.75 min_speedup=5; else max_dd=1.5 min_speedup=2; fi
+    awk -v k="$kind" -v bytes="$bytes" -v kept="$kept" -v f="$f" -v fc="$fc" -v d="$d" \
+        -v dc="$dc" -v w="$w" -v wc="$wc" -v b="$b" -v bc="$bc" \
+        -v max_dd="$max_dd" -v min_speedup="$min_speedup" 'BEGIN {
+        r1 = f / d; r2 = b / f
+        printf "%-10s %5.1f%% %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %10.2f %12.2f %14.2f\n",
+            k, 100 * kept / bytes, d, dc, f, fc, w, wc, b, bc, r1, r2, w / d
+        printf "%10s target filter/dd <= %s: %s; base/filter >= %s: %s\n", "",
+            max_dd, (r1 <= max_dd ? "met" : "NOT met"), min_speedup, (r2 >= min_speedup ? "met" : "NOT met") }'
+done
+
+# peak_kib INPUT: report-filter's peak resident memory on INPUT, in KiB.
+peak_kib() {
+    /usr/bin/time -f %M "$build/report-filter" "$1" "$work/peak.out" 2>&1 >/dev/null | tail -n 1
+}
+"$build/make_report" realistic 1k "$work/small.txt"
+small=$(peak_kib "$work/small.txt")
+big=$(peak_kib "$big_report")
+rm -f "$big_report"
+
+# One line of 256 MiB with a resistivity heading in its middle: the line is
+# kept whole and the line after it is left out.
+half=$((128 << 20))
+{
+    head -c "$half" /dev/zero | tr '\0' x
+    printf 'APPARENT RESISTIVITIES'
+    head -c "$half" /dev/zero | tr '\0' y
+    printf '\nleft out\n'
+} >"$work/line.txt"
+line_bytes=$((2 * half + 23))
+line=$(peak_kib "$work/line.txt")
+if [ "$(stat -c %s "$work/peak.out")" = "$line_bytes" ] &&
+    head -c "$line_bytes" "$work/line.txt" | cmp -s - "$work/peak.out"; then
+    line_ok=1
+else
+    line_ok=0
+fi
+
+echo
+echo "Peak resident memory of report-filter (GNU time %M)"
+printf '  %-32s %8s KiB\n' "1 KiB realistic report" "$small" "$size_mib MiB realistic report" "$big" \
+    "one line of 256 MiB" "$line"
+# A 1 KiB report never touches most of the 256 KiB block buffer; past that
+# the two must not differ.
+same=$((big <= 8192 && big - small <= 256))
+echo "  <= 8 MiB, and above the 1 KiB report's by at most the untouched block: $(verdict "$same")"
+echo "  the 256 MiB line copied whole and the next line left out: $(verdict "$line_ok")"
