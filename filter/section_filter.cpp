@@ -68,8 +68,10 @@ constexpr std::size_t lookahead = sounding_last;
 // width, so the loops below compile to vector compares.
 constexpr std::size_t window = 64;
 
-// Whether `p[at]` holds the byte of `text` at `offset`.
-bool holds(const unsigned char* p, std::size_t at, std::string_view text, std::size_t offset) {
+// Whether `p[at]` holds the byte of `text` at `offset`: 1 or 0, a number
+// rather than a bool because the tests below combine them arithmetically.
+unsigned char holds(const unsigned char* p, std::size_t at, std::string_view text,
+                    std::size_t offset) {
     return p[at + offset] == static_cast<unsigned char>(text[offset]);
 }
 
@@ -77,7 +79,7 @@ bool holds(const unsigned char* p, std::size_t at, std::string_view text, std::s
 // Reads p[at .. at + lookahead].  Bitwise operators, not logical ones, so
 // that there is no branch to stop the loop below from vectorising.
 bool probe_matches(const unsigned char* p, std::size_t at) {
-    const bool components = holds(p, at, sounding_heading, 0);
+    const unsigned char components = holds(p, at, sounding_heading, 0);
     return (components & holds(p, at, sounding_heading, components_letter) &
             holds(p, at, sounding_heading, sounding_last)) |
            (components & holds(p, at, profile_heading, components_letter) &
