@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "run_program.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,23 +50,11 @@ fs::path utf8_path(const std::string& name) {
     return fs::path(std::u8string(name.begin(), name.end()));
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // Each test works in a folder of its own holding "report.txt".
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        folder = fs::temp_directory_path() /
-                 ("report-filter-cli-" + std::to_string(seed()) + std::to_string(seed()));
-        fs::create_directories(folder);
+        folder = make_scratch_folder("report-filter-cli-");
         write_file(folder / "report.txt", report);
     }
     void TearDown() override {

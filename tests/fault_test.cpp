@@ -26,15 +26,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "reference_model.hpp"
+#include "test_files.hpp"
 
 #ifndef REPORT_FILTER_PROGRAM
 #error "REPORT_FILTER_PROGRAM names the program under test"
@@ -91,17 +90,6 @@ struct outcome {
     std::string out, err;   // captured standard output and error
     long peak_rss_kib = 0;  // the program's peak resident memory
 };
-
-// Returns what a file holds; "" when it cannot be read.
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Creates or replaces a file holding `text`.
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Opens what `end` names for descriptor `target` (0 reads, 1 and 2 write).
 // Returns the descriptor, -1 for a closed stream, or -2 with errno set.
@@ -197,9 +185,7 @@ void PrintTo(const folder_entry& e, std::ostream* os) {
 class FaultFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        base = fs::temp_directory_path() /
-               ("report-filter-faults-" + std::to_string(seed()) + std::to_string(seed()));
+        base = make_scratch_folder("report-filter-faults-");
         work = base / "work";
         fs::create_directories(work / "a folder");
         fs::permissions(base, fs::perms::owner_all | fs::perms::group_read |

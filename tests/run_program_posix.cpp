@@ -1,25 +1,14 @@
 #include "run_program.hpp"
+#include "test_files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #ifndef REPORT_FILTER_PROGRAM
 #error "REPORT_FILTER_PROGRAM names the program under test"
 #endif
-
-namespace {
-
-std::string contents_of(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
@@ -61,8 +50,8 @@ program_run run_program(const std::vector<std::string>& arguments,
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
-    run.out = contents_of(out_file);
-    run.err = contents_of(err_file);
+    run.out = read_file(out_file);
+    run.err = read_file(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
     return run;

@@ -1,4 +1,5 @@
 #include "run_program.hpp"
+#include "test_files.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -6,19 +7,11 @@
 #endif
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-
 #ifndef REPORT_FILTER_PROGRAM
 #error "REPORT_FILTER_PROGRAM names the program under test"
 #endif
 
 namespace {
-
-std::string contents_of(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Returns the UTF-16 form of UTF-8 text.
 std::wstring widened(const std::string& text) {
@@ -107,8 +100,8 @@ program_run run_program(const std::vector<std::string>& arguments,
     for (HANDLE handle : {in, out, err})
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
-    run.out = contents_of(out_file);
-    run.err = contents_of(err_file);
+    run.out = read_file(out_file);
+    run.err = read_file(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
     return run;
