@@ -22,6 +22,7 @@ constexpr int exit_usage = 2;
 
 constexpr const char* usage_text =
     "usage: report-filter INPUT OUTPUT\n"
+    "       report-filter --help | --version\n"
     "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
     "profile-format sections and leaving out the bodies of the sounding-format\n"
     "and apparent-resistivity sections.  A path of - means standard input\n"
