@@ -1,6 +1,7 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
-// the standard descriptors and writing to standard error.  Each system has
+// reading what has arrived, the standard descriptors and writing to standard
+// error.  Each system has
 // one source file implementing this header: platform_posix.cpp or
 // platform_windows.cpp.
 #pragma once
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "section_filter.hpp"
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name
@@ -44,6 +47,12 @@ file_facts facts_of_path(const path_char* path);
 // the stream's own direction, so that using a closed standard input or
 // output fails and is reported.
 void reserve_standard_streams();
+
+// Reads at most `size` bytes from the descriptor under `stream`, returning
+// as soon as some have arrived, as the system's own read does, rather than
+// waiting for the whole request as the C library's stream reads do.  The
+// text-mode translation of the system's streams still applies.
+read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
 
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only

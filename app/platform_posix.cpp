@@ -1,6 +1,8 @@
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +52,13 @@ void reserve_standard_streams() {
                 close(reserved);
         }
     }
+}
+
+read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
+    const ssize_t got = read(fileno(stream), buffer, std::min<std::size_t>(size, SSIZE_MAX));
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {

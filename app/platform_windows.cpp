@@ -1,6 +1,8 @@
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -66,6 +68,17 @@ file_facts facts_of_path(const wchar_t* path) {
     const file_facts facts = facts_of_handle(handle);
     CloseHandle(handle);
     return facts;
+}
+
+read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
+    // The C runtime's own read keeps its text mode: CR LF arrives as a
+    // line-feed, and 0x1A ends the input from a file or a pipe.  It returns
+    // what a pipe or console has at hand instead of waiting for the rest.
+    const auto count = static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
+    const int got = _read(_fileno(stream), buffer, count);
+    if (got < 0)
+        return {0, errno != 0 ? errno : EIO};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 void reserve_standard_streams() {

@@ -59,6 +59,15 @@ opened_stream open_input(const path_char* path) {
     return open_named(path, "r");
 }
 
+report_source source_of(std::FILE* input) {
+    report_source source;
+    source.read = [input](char* buffer, std::size_t size) {
+        return read_descriptor(input, buffer, size);
+    };
+    source.may_wait = !facts_of_stream(input).regular;
+    return source;
+}
+
 int check_input(std::FILE* input) {
     // Refused here, before the output is emptied, rather than at the read.
     if (open_the_wrong_way(input, false))

@@ -35,6 +35,10 @@ void report_error(path_view path, int error);
 // Opens the input report: "-" is standard input.
 opened_stream open_input(const path_char* path);
 
+// Returns the filter's view of the open input: reads that deliver what has
+// arrived, and whether they may wait for more (anything but a disk file).
+report_source source_of(std::FILE* input);
+
 // Returns the errno that makes an open input unusable (a directory, or a
 // descriptor not open for reading), or 0.
 int check_input(std::FILE* input);

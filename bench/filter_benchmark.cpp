@@ -1,11 +1,13 @@
 // Throughput of filter_report on generated reports held in memory, so that
 // the figures show the filter's own cost without the file system's, beside
-// a plain copy through the same streams.  The input is a memory stream; the
-// copy goes to /dev/null.
+// a plain copy of the same blocks.  The input is read from memory; the copy
+// goes to /dev/null.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "report_generator.hpp"
@@ -27,6 +29,19 @@ const std::string& report_of(report_kind kind) {
     return report;
 }
 
+// Returns a source that reads `report` from memory, as a disk file is read.
+report_source memory_source(const std::string& report, std::size_t& position) {
+    report_source source;
+    source.may_wait = false;
+    source.read = [&report, &position](char* buffer, std::size_t size) -> read_result {
+        const std::size_t piece = std::min(size, report.size() - position);
+        std::memcpy(buffer, report.data() + position, piece);
+        position += piece;
+        return {piece, 0};
+    };
+    return source;
+}
+
 // Filters the report of `kind` with the block size in the benchmark's
 // argument, reporting bytes of input per second.
 void filter_in_memory(benchmark::State& state, report_kind kind) {
@@ -38,13 +53,9 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
     }
     const auto block_size = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        std::FILE* input = fmemopen(report.data(), report.size(), "r");
-        if (input == nullptr) {
-            state.SkipWithError("fmemopen failed");
-            break;
-        }
-        const filter_outcome outcome = filter_report(input, output, block_size);
-        std::fclose(input);
+        std::size_t position = 0;
+        const filter_outcome outcome =
+            filter_report(memory_source(report, position), output, block_size);
         if (outcome.failure != stream_failure::none) {
             state.SkipWithError("the filter failed");
             break;
@@ -55,9 +66,9 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
                             static_cast<std::int64_t>(report.size()));
 }
 
-// Copies the report of `kind` through the same streams in blocks of the
-// size in the benchmark's argument: what filtering would cost if finding the
-// headings were free.
+// Copies the report of `kind` from memory to the same output in blocks of
+// the size in the benchmark's argument: what filtering would cost if finding
+// the headings were free.
 void copy_in_memory(benchmark::State& state, report_kind kind) {
     std::string report = report_of(kind);
     std::FILE* output = std::fopen("/dev/null", "w");
@@ -67,15 +78,11 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
     }
     std::string block(static_cast<std::size_t>(state.range(0)), '\0');
     for (auto _ : state) {
-        std::FILE* input = fmemopen(report.data(), report.size(), "r");
-        if (input == nullptr) {
-            state.SkipWithError("fmemopen failed");
-            break;
+        for (std::size_t position = 0; position < report.size(); position += block.size()) {
+            const std::size_t piece = std::min(block.size(), report.size() - position);
+            std::memcpy(block.data(), report.data() + position, piece);
+            std::fwrite(block.data(), 1, piece, output);
         }
-        std::size_t got;
-        while ((got = std::fread(block.data(), 1, block.size(), input)) != 0)
-            std::fwrite(block.data(), 1, got, output);
-        std::fclose(input);
     }
     std::fclose(output);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

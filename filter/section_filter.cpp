@@ -239,9 +239,37 @@ std::size_t past_last_line_feed(const char* data, std::size_t from, std::size_t 
     return 0;
 }
 
+// Reads the next piece of the report into data[0, size), retrying a read
+// that a signal interrupted.
+read_result read_piece(const report_source& input, char* data, std::size_t size) {
+    read_result got;
+    do
+        got = input.read(data, size);
+    while (got.error == EINTR);
+    return got;
+}
+
+// Writes the kept bytes; returns 0 or the errno of the failed write.
+int write_kept(std::FILE* output, const char* data, std::size_t size) {
+    errno = 0;
+    if (std::fwrite(data, 1, size, output) != size)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Pushes what the output stream holds out to its file, pipe or terminal.
+// Returns 0 or the errno of the failed write.
+int flush_kept(std::FILE* output) {
+    errno = 0;
+    if (std::fflush(output) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
 }  // namespace
 
-filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t block_size) {
+filter_outcome filter_report(const report_source& input, std::FILE* output,
+                             std::size_t block_size) {
     block_buffer buffer;
     if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
         return {stream_failure::reading, ENOMEM};
@@ -254,32 +282,32 @@ filter_outcome filter_report(std::FILE* input, std::FILE* output, std::size_t bl
             (buffer.size > SIZE_MAX / 2 || !resize(buffer, buffer.size * 2)))
             return {stream_failure::reading, ENOMEM};
         char* const data = buffer.data;
-        errno = 0;
-        const std::size_t got = std::fread(data + carried, 1, buffer.size - carried, input);
-        int read_error = std::ferror(input) ? (errno != 0 ? errno : EIO) : 0;
-        // A read that delivers nothing must end the pass.  Some C libraries
-        // return nothing from a stream they cannot read (one open only for
-        // writing) without marking either an error or the end; retrying
-        // would never end, so that counts as a failed read.
-        if (got == 0 && read_error == 0 && !std::feof(input))
-            read_error = errno != 0 ? errno : EIO;
-        const bool at_end = read_error != 0 || std::feof(input);
-        const std::size_t filled = carried + got;
+        const read_result got = read_piece(input, data + carried, buffer.size - carried);
+        // A failed read ends the input as its end does: the lines before it,
+        // an unfinished last one included, are decided and written first.
+        const bool at_end = got.size == 0 || got.error != 0;
+        const std::size_t filled = carried + (got.error != 0 ? 0 : got.size);
 
-        // Whole lines only; an unfinished line waits for the next block,
+        // Whole lines only; an unfinished line waits for the next read,
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new bytes need a look.
         const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
         kept_bytes kept{data};
         filter_lines(state, data, data + whole, kept);
-        const std::size_t kept_size = static_cast<std::size_t>(kept.end - data);
-        errno = 0;
-        if (std::fwrite(data, 1, kept_size, output) != kept_size)
-            return {stream_failure::writing, errno != 0 ? errno : EIO};
-        if (read_error != 0)
-            return {stream_failure::reading, read_error};
+        if (const int error = write_kept(output, data, static_cast<std::size_t>(kept.end - data)))
+            return {stream_failure::writing, error};
+        if (got.error != 0)
+            return {stream_failure::reading, got.error};
         if (at_end)
             return {};
+        // The next read may wait, perhaps for hours while a modelling run
+        // computes: what has been kept goes out first.  Even a read that
+        // filled its whole request may be followed by a wait, so this does
+        // not depend on how much the last one brought.
+        if (input.may_wait) {
+            if (const int error = flush_kept(output))
+                return {stream_failure::writing, error};
+        }
         std::memmove(data, data + whole, filled - whole);
         carried = filled - whole;
     }

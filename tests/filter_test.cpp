@@ -1,5 +1,6 @@
-// The section filter on in-memory reports, through real streams, with many
-// block sizes so that every line, heading and block boundary is crossed.
+// The section filter on in-memory reports, fed in pieces of many lengths
+// with many block sizes, so that every line, heading, piece and block
+// boundary is crossed; the copy goes to a real stream.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -73,14 +76,6 @@ struct scratch_file {
     }
 };
 
-// Fills `file` (open for update) with `text` and rewinds it for reading.
-void fill(scratch_file& file, std::string_view text) {
-    if (file.stream == nullptr)
-        return;
-    std::fwrite(text.data(), 1, text.size(), file.stream);
-    std::rewind(file.stream);
-}
-
 // Everything from the current position of `file` to its end.
 std::string rest_of(std::FILE* file) {
     std::string text;
@@ -91,19 +86,31 @@ std::string rest_of(std::FILE* file) {
     return text;
 }
 
-// Runs the filter over `report` with the given block size; returns the copy.
-std::string filtered(std::string_view report, std::size_t block_size) {
-    scratch_file input("w+b");
+// Runs the filter over `feed` into a scratch file; returns the copy.
+std::string filtered(piece_feed& feed, std::size_t block_size, bool may_wait = true) {
     scratch_file output("w+b");
-    EXPECT_NE(input.stream, nullptr);
     EXPECT_NE(output.stream, nullptr);
-    if (input.stream == nullptr || output.stream == nullptr)
+    if (output.stream == nullptr)
         return "<no temporary file>";
-    fill(input, report);
-    const filter_outcome outcome = filter_report(input.stream, output.stream, block_size);
+    const filter_outcome outcome = filter_report(source_of(feed, may_wait), output.stream, block_size);
     EXPECT_EQ(outcome.failure, stream_failure::none);
     std::rewind(output.stream);
     return rest_of(output.stream);
+}
+
+// Runs the filter over `report` with the given block size, delivered in
+// pieces of at most `piece` bytes (0: as much as each read asks for).
+std::string filtered(std::string_view report, std::size_t block_size, std::size_t piece = 0) {
+    piece_feed feed{report};
+    feed.piece_size = [piece] { return piece; };
+    return filtered(feed, block_size);
+}
+
+// The lines of `report` that have arrived once `delivered` bytes have: the
+// ones complete by then.
+std::string_view complete_lines(std::string_view report, std::size_t delivered) {
+    const std::size_t last = report.substr(0, delivered).rfind('\n');
+    return report.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 struct filter_case {
@@ -174,12 +181,15 @@ TEST(SectionFilter, EdgeCasesWithEveryBlockSize) {
     for (const filter_case& c : cases) {
         ASSERT_EQ(reference_filter(c.report), c.expected) << "model disagrees: " << c.name;
         for (std::size_t block : block_sizes)
-            EXPECT_EQ(filtered(c.report, block), c.expected) << c.name << ", block " << block;
+            for (std::size_t piece : {0, 1, 2, 5})
+                EXPECT_EQ(filtered(c.report, block, piece), c.expected)
+                    << c.name << ", block " << block << ", pieces of " << piece;
     }
 }
 
 // Random reports built from headings, near misses, line ends, NULs and long
-// runs, filtered with random block sizes, must match the model exactly.
+// runs, filtered with random block sizes and delivered in random pieces with
+// reads now and then interrupted, must match the model exactly.
 TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
     const std::vector<std::string> pieces = {
         sounding, profile, resistivity, "COMPONENTS IN TIME DOMAIN", "APPARENT CONDUCTIVITY",
@@ -195,8 +205,18 @@ TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
         for (int i = 0; i < count; ++i)
             report += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 300)(random);
-        ASSERT_EQ(filtered(report, block), reference_filter(report))
-            << "round " << round << ", block " << block;
+        // Pieces from one byte up, or whatever each read asks for.
+        const std::size_t longest_piece = std::uniform_int_distribution<std::size_t>(0, 2 * block)(random);
+        piece_feed feed{report};
+        feed.piece_size = [&random, longest_piece] {
+            return longest_piece == 0
+                       ? 0
+                       : std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
+        };
+        feed.interrupt_every = std::uniform_int_distribution<unsigned>(0, 4)(random);
+        ASSERT_EQ(filtered(feed, block), reference_filter(report))
+            << "round " << round << ", block " << block << ", pieces up to " << longest_piece
+            << ", interrupt every " << feed.interrupt_every;
     }
 }
 
@@ -216,27 +236,104 @@ TEST(SectionFilter, FindsHeadingsAtEveryOffset) {
 }
 
 TEST(SectionFilter, ReportsAFailedWrite) {
-    scratch_file input("w+b");
     scratch_file read_only("wb");
-    ASSERT_NE(input.stream, nullptr);
-    fill(input, "line\n");
     // A stream open only for reading refuses every write.
     read_only.reopen("rb");
     ASSERT_NE(read_only.stream, nullptr);
-    const filter_outcome outcome = filter_report(input.stream, read_only.stream, 1);
+    piece_feed feed{"line\n"};
+    const filter_outcome outcome = filter_report(source_of(feed), read_only.stream, 1);
     EXPECT_EQ(outcome.failure, stream_failure::writing);
     EXPECT_NE(outcome.error, 0);
 }
 
-TEST(SectionFilter, ReportsAFailedRead) {
+#ifdef __linux__
+// A flush that fails (a full disk) stops the pass at once: the filter does
+// not go on reading a report that it cannot write.
+TEST(SectionFilter, ReportsAFailedFlush) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    piece_feed feed{"line one\nline two\nline three\n"};
+    feed.piece_size = [] { return std::size_t{9}; };
+    const filter_outcome outcome = filter_report(source_of(feed), full, 4096);
+    std::fclose(full);
+    EXPECT_EQ(outcome.failure, stream_failure::writing);
+    EXPECT_EQ(outcome.error, ENOSPC);
+    EXPECT_EQ(feed.reads, 1u);
+}
+#endif
+
+// A read that fails ends the pass as the end of the input would, with the
+// failure reported: what arrived before it, an unfinished last line
+// included, is filtered and written.
+TEST(SectionFilter, ReportsAFailedReadAfterWritingWhatCameBefore) {
+    const std::string report =
+        "opening\n" + sounding + "\nunits\nrow 1\n" + profile + "\nprofile row\n";
+    for (const std::size_t fail_at : {std::size_t{0}, std::size_t{3}, std::size_t{8},
+                                      report.find("units"), report.find("profile row") + 4,
+                                      report.size()}) {
+        for (std::size_t piece : {0, 1, 4}) {
+            piece_feed feed{report};
+            feed.piece_size = [piece] { return piece; };
+            feed.fail_at = fail_at;
+            feed.failure = EIO;
+            scratch_file output("w+b");
+            ASSERT_NE(output.stream, nullptr);
+            const filter_outcome outcome = filter_report(source_of(feed), output.stream, 16);
+            EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
+            EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
+            std::rewind(output.stream);
+            EXPECT_EQ(rest_of(output.stream), reference_filter(report.substr(0, fail_at)))
+                << "fail at " << fail_at << ", pieces of " << piece;
+        }
+    }
+}
+
+// Nothing kept is held back while the next read may wait: before every read
+// from a pipe-like source, the file holds exactly what the lines complete so
+// far keep, whatever the lengths of the pieces and the block.
+TEST(SectionFilter, KeptLinesReachTheOutputBeforeEveryRead) {
+    const std::string report = "opening line\n" + sounding + "\nunits (m)\n10.0 1.5\n20.0 2.5\n" +
+                               profile + "\nLine F01\n" + repeat('p', 300) + "\n" +
+                               resistivity + "\nrho 1\nrho 2\n" + profile + "\nlast, unfinished";
+    std::mt19937 random(8);
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, default_block_size}) {
+        for (std::size_t longest_piece : {1, 3, 40, 1000}) {
+            scratch_file output("w+b");
+            ASSERT_NE(output.stream, nullptr);
+            piece_feed feed{report};
+            feed.piece_size = [&random, longest_piece] {
+                return std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
+            };
+            int mismatches = 0;
+            feed.before_read = [&](std::size_t delivered) {
+                if (read_file(output.path) != reference_filter(complete_lines(report, delivered)))
+                    ++mismatches;
+            };
+            const filter_outcome outcome = filter_report(source_of(feed), output.stream, block);
+            EXPECT_EQ(outcome.failure, stream_failure::none);
+            EXPECT_EQ(mismatches, 0) << "block " << block << ", pieces up to " << longest_piece;
+            std::fflush(output.stream);
+            EXPECT_EQ(read_file(output.path), reference_filter(report));
+        }
+    }
+}
+
+// A disk file never makes a read wait, so reading one costs no flushes: the
+// kept lines stay in the stream's buffer until the caller closes it.
+TEST(SectionFilter, ADiskFileIsNotFlushedBetweenReads) {
+    const std::string report = "opening\n" + resistivity + "\nrow\n" + profile + "\nkept\n";
     scratch_file output("w+b");
-    scratch_file write_only("wb");
     ASSERT_NE(output.stream, nullptr);
-    // A stream open only for writing refuses every read.
-    ASSERT_NE(write_only.stream, nullptr);
-    const filter_outcome outcome = filter_report(write_only.stream, output.stream);
-    EXPECT_EQ(outcome.failure, stream_failure::reading);
-    EXPECT_NE(outcome.error, 0);
+    ASSERT_EQ(std::setvbuf(output.stream, nullptr, _IOFBF, 1 << 16), 0);
+    piece_feed feed{report};
+    std::string seen;
+    feed.before_read = [&](std::size_t) { seen += read_file(output.path); };
+    const filter_outcome outcome = filter_report(source_of(feed, false), output.stream, 8);
+    EXPECT_EQ(outcome.failure, stream_failure::none);
+    EXPECT_GT(feed.reads, 3u);
+    EXPECT_EQ(seen, "");
+    std::fflush(output.stream);
+    EXPECT_EQ(read_file(output.path), reference_filter(report));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // libFuzzer target: the section filter on arbitrary bytes must write exactly
 // what the plain line-by-line model in reference_model.hpp writes, whatever
-// the block size, and must report no failure on in-memory streams.
+// the block size and however the report arrives: in pieces of any length,
+// with reads interrupted by signals, or failing part-way.
 //
-// An input is one block-size byte followed by the report.  corpus/ holds the
-// seeds: the sample report from examples/ and the edge cases of
-// filter_test.cpp, each behind such a byte.
+// An input is a block-size byte and a delivery byte, followed by the report.
+// corpus/ holds the seeds: the sample report from examples/ and the edge
+// cases of filter_test.cpp, each behind two such bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
 
@@ -28,6 +30,23 @@ std::size_t block_size_from(unsigned char selector) {
     return large[selector - small_count];
 }
 
+// Sets up `feed` as the byte `selector` says.  The low five bits give the
+// longest piece (0: as much as each read asks for; the lengths then vary from
+// one byte up), bit 5 interrupts every third read, and bit 6 makes reads fail
+// once half the report has arrived.
+void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
+    const std::size_t longest = selector & 31u;
+    if (longest != 0)
+        feed.piece_size = [&seed, longest] {
+            seed = seed * 1103515245u + 12345u;
+            return 1 + (seed >> 16) % longest;
+        };
+    if ((selector & 32u) != 0)
+        feed.interrupt_every = 3;
+    if ((selector & 64u) != 0)
+        feed.fail_at = feed.report.size() / 2;
+}
+
 // Stops the run when the filter and the model disagree; libFuzzer keeps the
 // input that did it.
 [[noreturn]] void disagree(const char* what, std::size_t block) {
@@ -38,28 +57,29 @@ std::size_t block_size_from(unsigned char selector) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const std::size_t block = block_size_from(data[0]);
-    std::string report(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string report(reinterpret_cast<const char*>(data) + 2, size - 2);
+    piece_feed feed{report};
+    unsigned seed = data[1];
+    plan_delivery(feed, data[1], seed);
 
-    std::FILE* input = fmemopen(report.data(), report.size(), "r");
     char* written = nullptr;
     std::size_t written_size = 0;
     std::FILE* output = open_memstream(&written, &written_size);
-    if (input == nullptr || output == nullptr)
-        disagree("cannot open memory streams", block);
-
-    const filter_outcome outcome = filter_report(input, output, block);
-    std::fclose(input);
+    if (output == nullptr)
+        disagree("cannot open a memory stream", block);
+    const filter_outcome outcome = filter_report(source_of(feed), output, block);
     if (std::fclose(output) != 0)
         disagree("the output stream failed", block);
     const std::string copy(written, written_size);
     std::free(written);
 
-    if (outcome.failure != stream_failure::none)
-        disagree("filter_report reported a failure", block);
-    if (copy != reference_filter(report))
+    const bool fails = feed.fail_at != std::string_view::npos;
+    if (outcome.failure != (fails ? stream_failure::reading : stream_failure::none))
+        disagree("filter_report reported the wrong outcome", block);
+    if (copy != reference_filter(fails ? std::string_view(report).substr(0, feed.fail_at) : report))
         disagree("the copy differs from the model's", block);
     return 0;
 }
