@@ -2,8 +2,11 @@
 // script does, and collects what it printed and its exit status.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct program_run {
@@ -24,3 +27,35 @@ program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
                         const std::filesystem::path& input = {},
                         output_sink sink = output_sink::file);
+
+// A program left running with its standard input and output connected to
+// the test, so that the test can write a report piece by piece and watch what
+// comes out meanwhile.  Standard error goes to a file.
+struct live_program;
+struct live_program_ender {
+    void operator()(live_program* program) const;  // kills it if it still runs
+};
+using live_handle = std::unique_ptr<live_program, live_program_ender>;
+
+// What the running program reads from.
+enum class live_input {
+    pipe,
+    terminal,  // a pseudo-terminal in canonical mode, echo off (not on Windows)
+};
+
+// Starts the program with `arguments` in the working directory `folder`;
+// its standard output is a pipe.  Returns null when it cannot be started.
+live_handle start_live(const std::vector<std::string>& arguments,
+                       const std::filesystem::path& folder,
+                       live_input input = live_input::pipe);
+
+// Writes `piece` to the program's standard input; false when that fails.
+bool write_live(live_program& program, std::string_view piece);
+
+// Appends to `out` what the program writes on standard output within about
+// `wait`.  Returns false once its output has ended.
+bool read_live(live_program& program, std::string& out, std::chrono::milliseconds wait);
+
+// Ends the program's input (on a terminal, with its end-of-file character),
+// collects the rest of its output and waits for it to exit.
+program_run finish_live(live_program& program);

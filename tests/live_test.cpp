@@ -1,0 +1,159 @@
+// Live reports: the built program fed a report piece by piece, the way a
+// modelling run writes it, through a pipe or a terminal.  After each piece
+// the test waits until the lines it makes the program keep have come out,
+// and only then writes the next: a line held back makes its wait run out
+// and the test fail.  The waits are generous; nothing here measures speed.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference_model.hpp"
+#include "run_program.hpp"
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+// How long a kept line may take to come out before the test gives up on it.
+constexpr auto patience = 10s;
+
+// Text as the program writes it: CR LF line ends on Windows.
+std::string as_written(const std::string& text) {
+    if (!on_windows)
+        return text;
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n')
+            written.push_back('\r');
+        written.push_back(c);
+    }
+    return written;
+}
+
+// One write to the running program, and what it must make come out.
+struct live_step {
+    const char* what;
+    std::string piece;
+    std::string arrives;  // the kept text that this piece completes
+};
+
+const std::vector<live_step> steps = {
+    {"the opening text is copied", "SURVEY MODEL RUN\nstation 1\n", "SURVEY MODEL RUN\nstation 1\n"},
+    {"a sounding heading and its unexamined next line",
+     "   COMPONENTS IN SOUNDING FORMAT\n   COMPONENTS IN PROFILE FORMAT (units)\n",
+     "   COMPONENTS IN SOUNDING FORMAT\n   COMPONENTS IN PROFILE FORMAT (units)\n"},
+    {"a suppressed table", "   10.0  -176.167\n   20.0   150.934\n", ""},
+    {"a profile heading starts copying", "   COMPONENTS IN PROFILE FORMAT\n Line  F01\n",
+     "   COMPONENTS IN PROFILE FORMAT\n Line  F01\n"},
+    {"a resistivity heading is kept and stops copying",
+     "    1  -150.81\n   APPARENT RESISTIVITIES\n   Spacing (m)  Rho-a\n",
+     "    1  -150.81\n   APPARENT RESISTIVITIES\n"},
+    {"the first half of a line waits", "   COMPONENTS IN PRO", ""},
+    {"the line's second half completes it", "FILE FORMAT\n",
+     "   COMPONENTS IN PROFILE FORMAT\n"},
+    {"copying goes on", "    2   653.05\n", "    2   653.05\n"},
+};
+
+// The report that the steps write, all of it.
+std::string whole_report() {
+    std::string report;
+    for (const live_step& step : steps)
+        report += step.piece;
+    return report;
+}
+
+// Waits until `fetch` yields at least `size` bytes, or patience runs out;
+// returns the last that it yielded.
+std::string wait_for(std::size_t size, const std::function<std::string()>& fetch) {
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    std::string seen = fetch();
+    while (seen.size() < size && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+        seen = fetch();
+    }
+    return seen;
+}
+
+// Writes the steps one by one to `program`, checking after each that
+// `fetch` shows exactly the kept lines so far; then ends the input and checks
+// the program's end.
+void feed_steps(live_program& program, const std::function<std::string()>& fetch,
+                const std::string& label) {
+    std::string report;
+    std::string kept;
+    for (const live_step& step : steps) {
+        ASSERT_TRUE(write_live(program, step.piece)) << label << ": " << step.what;
+        report += step.piece;
+        kept += step.arrives;
+        const std::string expected = as_written(kept);
+        EXPECT_EQ(wait_for(expected.size(), fetch), expected) << label << ": " << step.what;
+    }
+    // The table itself must follow the rules.
+    EXPECT_EQ(kept, reference_filter(report.substr(0, report.rfind('\n') + 1)));
+}
+
+class LiveReport : public ::testing::Test {
+protected:
+    void SetUp() override { folder = make_scratch_folder("report-filter-live-"); }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+TEST_F(LiveReport, KeptLinesComeOutOfAPipeAsTheyArrive) {
+    live_handle program = start_live({"-", "-"}, folder);
+    ASSERT_NE(program, nullptr);
+    std::string out;
+    feed_steps(*program, [&] {
+        read_live(*program, out, 10ms);
+        return out;
+    }, "pipe");
+    const program_run end = finish_live(*program);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report())));
+}
+
+TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
+    live_handle program = start_live({"-", "copy.txt"}, folder);
+    ASSERT_NE(program, nullptr);
+    feed_steps(*program, [&] { return read_file(folder / "copy.txt"); }, "file");
+    const program_run end = finish_live(*program);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.out, "");
+}
+
+#ifndef _WIN32
+TEST_F(LiveReport, TypedLinesComeOutBeforeTheEndOfInput) {
+    live_handle program = start_live({"-", "-"}, folder, live_input::terminal);
+    ASSERT_NE(program, nullptr);
+    std::string out;
+    feed_steps(*program, [&] {
+        read_live(*program, out, 10ms);
+        return out;
+    }, "terminal");
+    const program_run end = finish_live(*program);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report())));
+}
+#endif
+
+}  // namespace
