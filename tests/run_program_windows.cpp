@@ -44,6 +44,16 @@ std::wstring quoted(const std::wstring& argument) {
     return text;
 }
 
+// Returns the command line that starts the program under test with
+// `arguments`.
+std::wstring command_line_for(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments) {
+    std::wstring command_line = quoted(program.wstring());
+    for (const std::string& argument : arguments)
+        command_line += L" " + quoted(widened(argument));
+    return command_line;
+}
+
 // Opens `path` as a handle the started program inherits.
 HANDLE inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -61,9 +71,7 @@ program_run run_program(const std::vector<std::string>& arguments,
     const std::filesystem::path err_file = folder / ".program-err";
     // Absolute from the tests' own folder: the program starts in `folder`.
     const std::filesystem::path program = std::filesystem::absolute(REPORT_FILTER_PROGRAM);
-    std::wstring command_line = quoted(program.wstring());
-    for (const std::string& argument : arguments)
-        command_line += L" " + quoted(widened(argument));
+    std::wstring command_line = command_line_for(program, arguments);
 
     HANDLE in = inheritable(input.empty() ? std::filesystem::path(L"NUL") : input,
                             GENERIC_READ, OPEN_EXISTING);
@@ -104,5 +112,133 @@ program_run run_program(const std::vector<std::string>& arguments,
     run.err = read_file(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
+    return run;
+}
+
+struct live_program {
+    HANDLE process = nullptr;
+    HANDLE input = INVALID_HANDLE_VALUE;   // write end of the program's standard input
+    HANDLE output = INVALID_HANDLE_VALUE;  // read end of its standard output
+    std::filesystem::path err_file;
+};
+
+namespace {
+
+void close_if_open(HANDLE& handle) {
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
+        CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+}
+
+// Makes a pipe whose `child_end` (0 the read end, 1 the write end) the
+// started program inherits and whose other end stays with the test alone:
+// an inherited copy of the test's end would keep the pipe open after the
+// test closes it.
+bool make_pipe(HANDLE (&ends)[2], int child_end) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreatePipe(&ends[0], &ends[1], &inherit, 0) != 0 &&
+           SetHandleInformation(ends[1 - child_end], HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+}  // namespace
+
+void live_program_ender::operator()(live_program* program) const {
+    close_if_open(program->input);
+    close_if_open(program->output);
+    if (program->process != nullptr) {
+        TerminateProcess(program->process, 255);
+        WaitForSingleObject(program->process, INFINITE);
+        CloseHandle(program->process);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(program->err_file, ignored);
+    delete program;
+}
+
+live_handle start_live(const std::vector<std::string>& arguments,
+                       const std::filesystem::path& folder, live_input) {
+    live_handle program(new live_program);
+    program->err_file = folder / ".program-err";
+    const std::filesystem::path path = std::filesystem::absolute(REPORT_FILTER_PROGRAM);
+    std::wstring command_line = command_line_for(path, arguments);
+    HANDLE in[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    HANDLE out[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    HANDLE err = inheritable(program->err_file, GENERIC_WRITE, CREATE_ALWAYS);
+    bool started = false;
+    if (make_pipe(in, 0) && make_pipe(out, 1) && err != INVALID_HANDLE_VALUE) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in[0];
+        startup.hStdOutput = out[1];
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        started = CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, folder.c_str(), &startup, &process) != 0;
+        if (started) {
+            CloseHandle(process.hThread);
+            program->process = process.hProcess;
+        }
+    }
+    program->input = in[1];
+    program->output = out[0];
+    close_if_open(in[0]);
+    close_if_open(out[1]);
+    close_if_open(err);
+    if (!started)
+        return nullptr;
+    return program;
+}
+
+bool write_live(live_program& program, std::string_view piece) {
+    while (!piece.empty()) {
+        DWORD wrote = 0;
+        if (WriteFile(program.input, piece.data(), static_cast<DWORD>(piece.size()), &wrote,
+                      nullptr) == 0 ||
+            wrote == 0)
+            return false;
+        piece.remove_prefix(wrote);
+    }
+    return true;
+}
+
+bool read_live(live_program& program, std::string& out, std::chrono::milliseconds wait) {
+    // Anonymous pipes cannot be waited on: look every few milliseconds.
+    const ULONGLONG give_up = GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+    for (;;) {
+        DWORD available = 0;
+        if (PeekNamedPipe(program.output, nullptr, 0, nullptr, &available, nullptr) == 0)
+            return false;  // the program has closed its end
+        if (available != 0) {
+            std::string chunk(available, '\0');
+            DWORD got = 0;
+            if (ReadFile(program.output, chunk.data(), available, &got, nullptr) == 0)
+                return false;
+            out.append(chunk, 0, got);
+            return true;
+        }
+        if (GetTickCount64() >= give_up)
+            return true;
+        Sleep(5);
+    }
+}
+
+program_run finish_live(live_program& program) {
+    program_run run;
+    close_if_open(program.input);
+    const ULONGLONG give_up = GetTickCount64() + 30000;
+    while (read_live(program, run.out, std::chrono::milliseconds(100)) &&
+           GetTickCount64() < give_up) {
+    }
+    close_if_open(program.output);
+    if (GetTickCount64() >= give_up)
+        TerminateProcess(program.process, 255);
+    DWORD code = 0;
+    if (WaitForSingleObject(program.process, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(program.process, &code) != 0)
+        run.status = static_cast<int>(code);
+    CloseHandle(program.process);
+    program.process = nullptr;
+    run.err = read_file(program.err_file);
     return run;
 }
