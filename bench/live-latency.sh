@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Measures the delay from a line written into report-filter's input to its
+# arrival on the output while the input stays open: through a pipe, a
+# pseudo-terminal, and into a named file that is followed.  Prints the median
+# and the largest delay of each.
+#
+#   bench/live-latency.sh [LINES]      (default 500 lines each way)
+#
+# Needs cmake and a C++ compiler; Linux only.  Builds into build-compare/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-compare
+
+echo "building (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
+cmake --build "$build" --target report-filter -j2 >/dev/null
+c++ -std=c++20 -O2 -I"$root/tests" -I"$root/filter" \
+    -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
+    -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp"
+"$build/live_latency" "${1:-500}"
