@@ -51,8 +51,10 @@ check() {
 memcheck "$program" "$examples/survey-report.txt" copy.txt 2>err.txt
 check "sample report to a file" 0 $? cmp -s copy.txt "$examples/survey-report.filtered.txt"
 
-memcheck "$program" - - <"$examples/survey-report.txt" >piped.txt
-check "sample report through standard input and output" 0 $? \
+# A pipe, so that the reads that deliver what has arrived and the flushes
+# before each of them are checked too.
+cat "$examples/survey-report.txt" | memcheck "$program" - - >piped.txt
+check "sample report through a pipe to standard output" 0 $? \
     cmp -s piped.txt "$examples/survey-report.filtered.txt"
 
 {
