@@ -59,7 +59,8 @@ int run(const path_char* input_path, const path_char* output_path) {
         return exit_failure;
     }
 
-    const filter_outcome outcome = filter_report(source_of(input.stream.get()), output.stream.get());
+    const filter_outcome outcome =
+        filter_report(source_of(input.stream.get()), output.stream.get());
     input.stream.reset();
     const int close_error = close_output(std::move(output.stream));
     if (outcome.failure != stream_failure::none) {

@@ -1,9 +1,8 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
 // reading what has arrived, the standard descriptors and writing to standard
-// error.  Each system has
-// one source file implementing this header: platform_posix.cpp or
-// platform_windows.cpp.
+// error.  Each system has one source file implementing this header:
+// platform_posix.cpp or platform_windows.cpp.
 #pragma once
 
 #include <cstdint>
