@@ -79,7 +79,8 @@ int run(const path_char* input_path, const path_char* output_path) {
 // characters.  Returns the exit status.
 int program_main(int argc, path_char** argv) {
     reserve_standard_streams();
-    if (argc == 2 && (argument_is(argv[1], "--help") || argument_is(argv[1], "-h"))) {
+    if (argc == 2 && (argument_is(argv[1], "--help") || argument_is(argv[1], "-h") ||
+                      is_system_help_switch(argv[1]))) {
         std::fputs(usage_text, stdout);
         return std::fclose(stdout) == 0 ? exit_success : exit_failure;
     }

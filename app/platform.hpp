@@ -67,3 +67,8 @@ std::string path_for_report(path_view path);
 
 // Writes one finished report line (ending in a line-feed) to standard error.
 void write_to_standard_error(std::string_view line);
+
+// Whether `argument` is the system's own way of asking a console program for
+// its usage, besides --help and -h: "/?" on Windows.  Elsewhere there is none,
+// and "/?" is an ordinary path.
+bool is_system_help_switch(const path_char* argument);

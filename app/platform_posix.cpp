@@ -79,3 +79,7 @@ void write_to_standard_error(std::string_view line) {
     // One write, so that reports from parallel runs do not interleave.
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+bool is_system_help_switch(const char*) {
+    return false;
+}

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -134,4 +135,10 @@ void write_to_standard_error(std::string_view line) {
     }
     // One write, so that reports from parallel runs do not interleave.
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool is_system_help_switch(const wchar_t* argument) {
+    // Windows' own console programs print their usage for "/?", so users
+    // of this one try it first.
+    return std::wcscmp(argument, L"/?") == 0;
 }

@@ -197,6 +197,48 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"));
 }
 
+// "/?" asks a Windows console program for its usage; elsewhere it is a path
+// like any other, so alone it is one argument too few, and as an input it is
+// a file that does not exist.
+struct slash_question_case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // how standard output starts; "" when it must stay empty
+    std::string err;  // how standard error starts; "" when it must stay empty
+};
+
+// Returns the first size() bytes of `text` when `start` is not empty, else
+// all of it: what is compared with `start`.
+std::string head_for(const std::string& text, const std::string& start) {
+    return start.empty() ? text : text.substr(0, start.size());
+}
+
+TEST_F(CommandLine, SlashQuestionMarkAsksForTheUsageOnWindowsOnly) {
+    std::vector<slash_question_case> cases;
+    if (on_windows) {
+        cases = {{{"/?"}, 0, usage_first_line, ""}};
+    } else {
+        cases = {
+            {{"/?"}, 2, "", usage_first_line},
+            {{"/?", "copy.txt"}, 1, "", "/?: No such file or directory\n"},
+        };
+    }
+    for (const slash_question_case& c : cases) {
+        const program_run r = run(c.arguments);
+        const std::string name = std::to_string(c.arguments.size()) + " argument(s)";
+        const std::string out = as_written(c.out);
+        const std::string err = as_written(c.err);
+        EXPECT_EQ(r.status, c.status) << name;
+        EXPECT_EQ(head_for(r.out, out), out) << name;
+        EXPECT_EQ(head_for(r.err, err), err) << name;
+    }
+    // On Windows the whole usage text, as --help prints it.
+    if (on_windows) {
+        EXPECT_EQ(run({"/?"}).out, run({"--help"}).out);
+    }
+    EXPECT_FALSE(fs::exists(folder / "copy.txt"));
+}
+
 // A reader that has gone (a pager closed early, "| head") ends the run
 // without a report, whether the write fails during the pass or only when the
 // output is flushed at the end.  Windows reports this as a failed write to a

@@ -1,0 +1,59 @@
+# Packages made with CPack from a build tree (`cpack --preset NAME`, or `cpack`
+# in the build folder):
+#   Linux:   report-filter_VERSION_ARCH.deb and report-filter-VERSION-linux-ARCH.tar.gz
+#            holding the same files: bin/report-filter, the manual page and,
+#            under share/doc/report-filter, the copyright file and the README;
+#   Windows: report-filter-VERSION-win64.zip or -win32.zip holding the
+#            standalone report-filter.exe and README.txt.
+# What goes in is what `cmake --install` installs (see CMakeLists.txt).
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the report-filter developers")
+# The .deb's maintainer field; the address is a placeholder until the team
+# names its own (-DREPORT_FILTER_MAINTAINER="NAME <ADDRESS>").
+set(REPORT_FILTER_MAINTAINER "report-filter developers <report-filter@example.org>"
+    CACHE STRING "Maintainer of the Linux package: NAME <ADDRESS>")
+set(CPACK_PACKAGE_CONTACT "${REPORT_FILTER_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shorter copies of survey modelling reports")
+# The programs in a package are stripped: their symbols serve no user.
+set(CPACK_STRIP_FILES ON)
+# Packages come out in the build tree's packages/ folder.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# Folders in a package are rwxr-xr-x whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  # The .exe and its guide at the top of the zip: Windows' "Extract All"
+  # already puts them in a folder named after the zip.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+  # The .tar.gz unpacks into one folder holding bin/ and share/, ready to be
+  # copied under /usr/local or ~/.local.
+
+  # The .deb installs under /usr (CPack's default for it), and is named
+  # NAME_VERSION_ARCH.deb, the architecture as dpkg names it.
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries it needs are read off the binary by dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Shown under the summary line.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"report-filter reads a plain-text report from a geophysical modelling
+program and writes a copy that keeps the opening text and the sections in
+profile format, and leaves out the bodies of the sections in sounding
+format and of the apparent resistivities.  It works on files and in
+pipelines, on reports of any length, in little memory.")
+endif()
+
+include(CPack)
