@@ -22,28 +22,8 @@ const std::string filtered_report =
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
 const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
-
 // What the C runtime says when a folder is opened as a file.
 const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";
-
-// Text as the program writes it: on Windows its text streams, standard
-// error included, end every line with CR LF.
-std::string as_written(const std::string& text) {
-    if (!on_windows)
-        return text;
-    std::string written;
-    for (const char c : text) {
-        if (c == '\n')
-            written.push_back('\r');
-        written.push_back(c);
-    }
-    return written;
-}
 
 // The path named by UTF-8 text, on every system.
 fs::path utf8_path(const std::string& name) {

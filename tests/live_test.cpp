@@ -22,27 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
-
 // How long a kept line may take to come out before the test gives up on it.
 constexpr auto patience = 10s;
-
-// Text as the program writes it: CR LF line ends on Windows.
-std::string as_written(const std::string& text) {
-    if (!on_windows)
-        return text;
-    std::string written;
-    for (const char c : text) {
-        if (c == '\n')
-            written.push_back('\r');
-        written.push_back(c);
-    }
-    return written;
-}
 
 // One write to the running program, and what it must make come out.
 struct live_step {
@@ -116,18 +97,24 @@ protected:
     fs::path folder;
 };
 
-TEST_F(LiveReport, KeptLinesComeOutOfAPipeAsTheyArrive) {
-    live_handle program = start_live({"-", "-"}, folder);
+// Feeds the steps to the program, started with `input`, and follows its
+// standard output pipe.
+void follow_output_pipe(const fs::path& folder, live_input input, const std::string& label) {
+    live_handle program = start_live({"-", "-"}, folder, input);
     ASSERT_NE(program, nullptr);
     std::string out;
     feed_steps(*program, [&] {
         read_live(*program, out, 10ms);
         return out;
-    }, "pipe");
+    }, label);
     const program_run end = finish_live(*program);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(end.err, "");
-    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report())));
+    EXPECT_EQ(end.status, 0) << label;
+    EXPECT_EQ(end.err, "") << label;
+    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report()))) << label;
+}
+
+TEST_F(LiveReport, KeptLinesComeOutOfAPipeAsTheyArrive) {
+    follow_output_pipe(folder, live_input::pipe, "pipe");
 }
 
 TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
@@ -142,17 +129,7 @@ TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
 
 #ifndef _WIN32
 TEST_F(LiveReport, TypedLinesComeOutBeforeTheEndOfInput) {
-    live_handle program = start_live({"-", "-"}, folder, live_input::terminal);
-    ASSERT_NE(program, nullptr);
-    std::string out;
-    feed_steps(*program, [&] {
-        read_live(*program, out, 10ms);
-        return out;
-    }, "terminal");
-    const program_run end = finish_live(*program);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(end.err, "");
-    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report())));
+    follow_output_pipe(folder, live_input::terminal, "terminal");
 }
 #endif
 

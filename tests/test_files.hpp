@@ -1,4 +1,5 @@
-// Small file helpers shared by the tests that run the built program.
+// Small helpers shared by the tests that run the built program: files,
+// scratch folders, and text as the program writes it.
 #pragma once
 
 #include <filesystem>
@@ -27,4 +28,24 @@ inline std::filesystem::path make_scratch_folder(const std::string& prefix) {
         (prefix + std::to_string(seed()) + std::to_string(seed()));
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
+
+// Text as the program writes it: on Windows its text streams, standard
+// error included, end every line with CR LF.
+inline std::string as_written(const std::string& text) {
+    if (!on_windows)
+        return text;
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n')
+            written.push_back('\r');
+        written.push_back(c);
+    }
+    return written;
 }
