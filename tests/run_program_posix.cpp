@@ -1,6 +1,8 @@
 #include "run_program.hpp"
 #include "test_files.hpp"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,7 +18,11 @@ program_run run_program(const std::vector<std::string>& arguments,
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
     std::vector<char*> argv;
-    std::string program = REPORT_FILTER_PROGRAM;
+    // Absolute from the tests' own folder: the program starts in `folder`.
+    const char* named = std::getenv("REPORT_FILTER_PROGRAM");
+    std::string program =
+        std::filesystem::absolute(named != nullptr && *named != 0 ? named : REPORT_FILTER_PROGRAM)
+            .string();
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& a : copies)

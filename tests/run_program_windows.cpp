@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdlib>
+
 #ifndef REPORT_FILTER_PROGRAM
 #error "REPORT_FILTER_PROGRAM names the program under test"
 #endif
@@ -60,7 +62,10 @@ program_run run_program(const std::vector<std::string>& arguments,
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
     // Absolute from the tests' own folder: the program starts in `folder`.
-    const std::filesystem::path program = std::filesystem::absolute(REPORT_FILTER_PROGRAM);
+    const wchar_t* named = _wgetenv(L"REPORT_FILTER_PROGRAM");
+    const std::filesystem::path program = std::filesystem::absolute(
+        named != nullptr && *named != 0 ? std::filesystem::path(named)
+                                        : std::filesystem::path(REPORT_FILTER_PROGRAM));
     std::wstring command_line = quoted(program.wstring());
     for (const std::string& argument : arguments)
         command_line += L" " + quoted(widened(argument));
