@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,9 @@ struct open_failure {
     std::string report_line;
 };
 
+// Shown by its name in GoogleTest's messages.
+void PrintTo(const open_failure& f, std::ostream* out) { *out << f.name; }
+
 // Each case is a test of its own, so that a platform where every start of
 // the program is slow can pick the cases that matter there.
 class FailedOpen : public CommandLine, public ::testing::WithParamInterface<open_failure> {};
@@ -187,6 +191,8 @@ std::vector<same_file> same_file_cases() {
     }
     return cases;
 }
+
+void PrintTo(const same_file& c, std::ostream* out) { *out << c.name; }
 
 // Each case is a test of its own, as for FailedOpen.
 class SameFile : public CommandLine, public ::testing::WithParamInterface<same_file> {};
