@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "run_program.hpp"
+#include "section_filter.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
@@ -90,38 +94,48 @@ TEST_F(CommandLine, AFileNamedDashIsReachedThroughItsPath) {
 
 // A failed open: status 1, the exact report, and the output left as it was.
 struct open_failure {
-    const char* name;
+    const char* name;  // letters, digits and _: it names the test case too
     std::vector<std::string> arguments;
     std::string report_line;
 };
 
-TEST_F(CommandLine, FailedOpensAreReportedAndLeaveTheOutputAlone) {
+// Shown by its name in GoogleTest's messages.
+void PrintTo(const open_failure& f, std::ostream* out) { *out << f.name; }
+
+// Each case is a test of its own, so that a platform where every start of
+// the program is slow can pick the cases that matter there.
+class FailedOpen : public CommandLine, public ::testing::WithParamInterface<open_failure> {};
+
+TEST_P(FailedOpen, IsReportedAndLeavesTheOutputAlone) {
+    const open_failure& f = GetParam();
     fs::create_directories(folder / "a folder");
-    const std::vector<open_failure> failures = {
-        {"missing input", {"missing.txt", "copy.txt"}, "missing.txt: No such file or directory\n"},
-        {"input a folder", {"a folder", "copy.txt"}, "a folder: " + folder_error + "\n"},
-        {"empty input path", {"", "copy.txt"}, "Invalid argument\n"},
-        {"both missing: only the input is reported", {"missing.txt", "no/such/dir/out"},
-         "missing.txt: No such file or directory\n"},
-    };
-    for (const open_failure& f : failures) {
-        write_file(folder / "copy.txt", "earlier result\n");
-        const program_run r = run(f.arguments);
-        EXPECT_EQ(r.status, 1) << f.name;
-        EXPECT_EQ(r.err, as_written(f.report_line)) << f.name;
-        EXPECT_EQ(r.out, "") << f.name;
-        EXPECT_EQ(read_file(folder / "copy.txt"), "earlier result\n") << f.name;
-        EXPECT_EQ(read_file(folder / "report.txt"), report) << f.name;
-    }
+    write_file(folder / "copy.txt", "earlier result\n");
+    const program_run r = run(f.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, as_written(f.report_line));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(folder / "copy.txt"), "earlier result\n");
+    EXPECT_EQ(read_file(folder / "report.txt"), report);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, FailedOpen,
+    ::testing::Values(
+        open_failure{"missing_input", {"missing.txt", "copy.txt"},
+                     "missing.txt: No such file or directory\n"},
+        open_failure{"input_a_folder", {"a folder", "copy.txt"}, "a folder: " + folder_error + "\n"},
+        open_failure{"empty_input_path", {"", "copy.txt"}, "Invalid argument\n"},
+        open_failure{"both_missing_only_the_input_is_reported", {"missing.txt", "no/such/dir/out"},
+                     "missing.txt: No such file or directory\n"}),
+    [](const ::testing::TestParamInfo<open_failure>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, OutputsThatCannotBeOpenedAreReported) {
     fs::create_directories(folder / "a folder");
     const std::vector<open_failure> failures = {
-        {"empty output path", {"report.txt", ""}, "Invalid argument\n"},
-        {"output in a missing folder", {"report.txt", "no/such/dir/out"},
+        {"empty_output_path", {"report.txt", ""}, "Invalid argument\n"},
+        {"output_in_a_missing_folder", {"report.txt", "no/such/dir/out"},
          "no/such/dir/out: No such file or directory\n"},
-        {"output a folder", {"report.txt", "a folder"}, "a folder: " + folder_error + "\n"},
+        {"output_a_folder", {"report.txt", "a folder"}, "a folder: " + folder_error + "\n"},
     };
     for (const open_failure& f : failures) {
         const program_run r = run(f.arguments);
@@ -131,30 +145,54 @@ TEST_F(CommandLine, OutputsThatCannotBeOpenedAreReported) {
     }
 }
 
-TEST_F(CommandLine, RefusesToWriteOverItsInput) {
-    fs::create_hard_link(folder / "report.txt", folder / "hard.txt");
-    std::vector<std::string> outputs = {"report.txt", "./report.txt", "hard.txt"};
+// Input and output that are one file, however the output names it: refused
+// before anything is written, the input intact.
+struct same_file {
+    const char* name;  // letters, digits and _: it names the test case too
+    std::string output;
+    bool input_is_standard_input;  // "-" as INPUT, report.txt redirected to it
+};
+
+std::vector<same_file> same_file_cases() {
+    std::vector<same_file> cases = {
+        {"same_name", "report.txt", false},
+        {"dot_slash", "./report.txt", false},
+        {"hard_link", "hard.txt", false},
+        {"standard_input_redirected_from_the_output", "report.txt", true},
+    };
     if (on_windows) {
         // File names differing only in case name one file there.
-        outputs.insert(outputs.end(), {"REPORT.TXT", ".\\Report.Txt"});
+        cases.push_back({"other_case", "REPORT.TXT", false});
+        cases.push_back({"backslash_and_other_case", ".\\Report.Txt", false});
     } else {
         // Symbolic links need a privilege on Windows, and its C++ library
         // here cannot make them.
+        cases.push_back({"symbolic_link", "link.txt", false});
+    }
+    return cases;
+}
+
+void PrintTo(const same_file& c, std::ostream* out) { *out << c.name; }
+
+// Each case is a test of its own, as for FailedOpen.
+class SameFile : public CommandLine, public ::testing::WithParamInterface<same_file> {};
+
+TEST_P(SameFile, IsRefusedAndTheInputKept) {
+    const same_file& c = GetParam();
+    fs::create_hard_link(folder / "report.txt", folder / "hard.txt");
+    if (!on_windows)
         fs::create_symlink("report.txt", folder / "link.txt");
-        outputs.push_back("link.txt");
-    }
-    for (const std::string& output : outputs) {
-        const program_run r = run({"report.txt", output});
-        EXPECT_EQ(r.status, 1) << output;
-        EXPECT_EQ(r.err, as_written(output + ": input and output are the same file\n"));
-        EXPECT_EQ(read_file(folder / "report.txt"), report) << output;
-    }
-    // Standard input redirected from the output file is the same file too.
-    const program_run r = run({"-", "report.txt"}, folder / "report.txt");
+    const program_run r = c.input_is_standard_input
+                              ? run({"-", c.output}, folder / "report.txt")
+                              : run({"report.txt", c.output});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, as_written("report.txt: input and output are the same file\n"));
+    EXPECT_EQ(r.err, as_written(c.output + ": input and output are the same file\n"));
     EXPECT_EQ(read_file(folder / "report.txt"), report);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SameFile, ::testing::ValuesIn(same_file_cases()),
+    [](const ::testing::TestParamInfo<same_file>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     for (const std::vector<std::string>& arguments :
@@ -238,6 +276,36 @@ TEST_F(CommandLine, AReaderThatHasGoneEndsTheRunQuietly) {
         EXPECT_EQ(r.status, 1) << input;
         EXPECT_EQ(r.err, "") << input;
     }
+}
+
+// Lines longer than the filter's block, which it must grow to hold them: each
+// is copied or left out whole, a heading is found far into one, and the line
+// after a sounding heading passes whole however long it is.
+TEST_F(CommandLine, LinesLongerThanTheBlockAreCopiedOrLeftOutWhole) {
+    const std::size_t block = default_block_size;
+    const std::string kept(block + 1, 'k');
+    const std::string resistivity_line = std::string(block + block / 2, 'r') + "APPARENT RESISTIVITIES";
+    const std::string left_out(2 * block + 3, 'x');
+    const std::string profile_line =
+        std::string(block - 10, 'p') + "COMPONENTS IN PROFILE FORMAT" + std::string(block, 'q');
+    const std::string after_sounding(3 * block, 'u');
+    write_file(folder / "long.txt", kept + "\n" + resistivity_line + "\n" + left_out + "\n" +
+                                        profile_line + "\nCOMPONENTS IN SOUNDING FORMAT\n" +
+                                        after_sounding + "\n" + left_out + "\n");
+    const std::string expected =
+        as_written(kept + "\n" + resistivity_line + "\n" + profile_line +
+                   "\nCOMPONENTS IN SOUNDING FORMAT\n" + after_sounding + "\n");
+
+    const program_run r = run({"long.txt", "copy.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // Compared here rather than printed whole: the copy is megabytes long.
+    const std::string copy = read_file(folder / "copy.txt");
+    const auto first_difference =
+        std::mismatch(copy.begin(), copy.end(), expected.begin(), expected.end()).first -
+        copy.begin();
+    EXPECT_EQ(copy.size(), expected.size());
+    EXPECT_TRUE(copy == expected) << "the copy differs from byte " << first_difference;
 }
 
 // Line ends and the byte 0x1A: on Windows the program's text streams read CR

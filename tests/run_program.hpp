@@ -1,5 +1,10 @@
 // Runs the built report-filter as a separate process, the way a user or a
 // script does, and collects what it printed and its exit status.
+//
+// The program is the one built with the tests, unless the environment
+// variable REPORT_FILTER_PROGRAM names another: so the 64-bit Windows tests,
+// quick under wine, can run the 32-bit program, whose every start under
+// emulation costs a minute.
 #pragma once
 
 #include <chrono>
@@ -21,7 +26,7 @@ enum class output_sink {
     closed_pipe,  // a pipe whose reader has already gone; SIGPIPE ignored
 };
 
-// Runs the program with `arguments`, standard input read from `input` (an
+// Runs the program under test with `arguments`, standard input read from `input` (an
 // empty path means an empty input), in the working directory `folder`.
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,

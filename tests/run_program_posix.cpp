@@ -1,6 +1,8 @@
 #include "run_program.hpp"
 #include "test_files.hpp"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,13 +17,26 @@
 #error "REPORT_FILTER_PROGRAM names the program under test"
 #endif
 
+namespace {
+
+// Returns the path of the program under test, absolute from the tests' own
+// folder, since the program starts in another.
+std::string program_under_test() {
+    const char* named = std::getenv("REPORT_FILTER_PROGRAM");
+    return std::filesystem::absolute(named != nullptr && *named != 0 ? named
+                                                                     : REPORT_FILTER_PROGRAM)
+        .string();
+}
+
+}  // namespace
+
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
                         const std::filesystem::path& input, output_sink sink) {
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
     std::vector<char*> argv;
-    std::string program = REPORT_FILTER_PROGRAM;
+    std::string program = program_under_test();
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& a : copies)
@@ -128,7 +143,7 @@ live_handle start_live(const std::vector<std::string>& arguments,
     live_handle program(new live_program);
     program->terminal = input == live_input::terminal;
     program->err_file = folder / ".program-err";
-    std::vector<std::string> copies = {REPORT_FILTER_PROGRAM};
+    std::vector<std::string> copies = {program_under_test()};
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : copies)

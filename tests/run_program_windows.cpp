@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdlib>
+
 #ifndef REPORT_FILTER_PROGRAM
 #error "REPORT_FILTER_PROGRAM names the program under test"
 #endif
@@ -54,6 +56,15 @@ std::wstring command_line_for(const std::filesystem::path& program,
     return command_line;
 }
 
+// Returns the path of the program under test, absolute from the tests' own
+// folder, since the program starts in another.
+std::filesystem::path program_under_test() {
+    const wchar_t* named = _wgetenv(L"REPORT_FILTER_PROGRAM");
+    return std::filesystem::absolute(named != nullptr && *named != 0
+                                         ? std::filesystem::path(named)
+                                         : std::filesystem::path(REPORT_FILTER_PROGRAM));
+}
+
 // Opens `path` as a handle the started program inherits.
 HANDLE inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -69,8 +80,7 @@ program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& input, output_sink sink) {
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
-    // Absolute from the tests' own folder: the program starts in `folder`.
-    const std::filesystem::path program = std::filesystem::absolute(REPORT_FILTER_PROGRAM);
+    const std::filesystem::path program = program_under_test();
     std::wstring command_line = command_line_for(program, arguments);
 
     HANDLE in = inheritable(input.empty() ? std::filesystem::path(L"NUL") : input,
@@ -159,7 +169,7 @@ live_handle start_live(const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, live_input) {
     live_handle program(new live_program);
     program->err_file = folder / ".program-err";
-    const std::filesystem::path path = std::filesystem::absolute(REPORT_FILTER_PROGRAM);
+    const std::filesystem::path path = program_under_test();
     std::wstring command_line = command_line_for(path, arguments);
     HANDLE in[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     HANDLE out[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
