@@ -1,5 +1,7 @@
 #include "section_filter.hpp"
 
+#include "line_ends.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -249,11 +251,34 @@ read_result read_piece(const report_source& input, char* data, std::size_t size)
     return got;
 }
 
-// Writes the kept bytes; returns 0 or the errno of the failed write.
-int write_kept(std::FILE* output, const char* data, std::size_t size) {
+// Where the kept bytes go: the output stream, and for CR LF line ends the
+// buffer they are expanded in first.
+struct copy_output {
+    std::FILE* stream;
+    line_ends style;
+    block_buffer expanded;
+};
+
+// Writes bytes to the stream; returns 0 or the errno of the failed write.
+int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
     errno = 0;
-    if (std::fwrite(data, 1, size, output) != size)
+    if (std::fwrite(data, 1, size, stream) != size)
         return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Writes the kept bytes in the output's line ends, the expanded ones a
+// buffer at a time.  Returns 0 or the errno of the failed write.
+int write_kept(copy_output& output, const char* data, std::size_t size) {
+    if (output.style == line_ends::as_read)
+        return write_bytes(output.stream, data, size);
+    std::string_view rest(data, size);
+    while (!rest.empty()) {
+        const expansion done = expand_line_ends(rest, output.expanded.data, output.expanded.size);
+        if (const int error = write_bytes(output.stream, output.expanded.data, done.put))
+            return error;
+        rest.remove_prefix(done.taken);
+    }
     return 0;
 }
 
@@ -269,10 +294,16 @@ int flush_kept(std::FILE* output) {
 }  // namespace
 
 filter_outcome filter_report(const report_source& input, std::FILE* output,
-                             std::size_t block_size) {
+                             std::size_t block_size, line_ends output_line_ends) {
     block_buffer buffer;
     if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
         return {stream_failure::reading, ENOMEM};
+    // A block's kept bytes, expanded, fit the buffer whole unless a single
+    // line has made the block grow; a CR LF pair always fits.
+    copy_output copy{output, output_line_ends, {}};
+    if (output_line_ends == line_ends::crlf &&
+        !resize(copy.expanded, 2 * buffer.size))
+        return {stream_failure::writing, ENOMEM};
     section_state state;
     std::size_t carried = 0;  // the unfinished line at the buffer's start
     for (;;) {
@@ -294,7 +325,7 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
         const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
         kept_bytes kept{data};
         filter_lines(state, data, data + whole, kept);
-        if (const int error = write_kept(output, data, static_cast<std::size_t>(kept.end - data)))
+        if (const int error = write_kept(copy, data, static_cast<std::size_t>(kept.end - data)))
             return {stream_failure::writing, error};
         if (got.error != 0)
             return {stream_failure::reading, got.error};

@@ -15,6 +15,7 @@
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "scratch_file.hpp"
 #include "section_filter.hpp"
 #include "test_files.hpp"
 
@@ -30,61 +31,6 @@ const std::string resistivity = "APPARENT RESISTIVITIES";
 // last position the coarse search of one 64-byte window reads.
 const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
                                               default_block_size};
-
-// Returns a name for a new file in the temporary folder, unique to this run.
-fs::path fresh_scratch_path() {
-    static std::random_device seed;
-    static const std::string run = std::to_string(seed()) + "-" + std::to_string(seed());
-    static unsigned long count = 0;
-    return fs::temp_directory_path() /
-           ("report-filter-filter-test-" + run + "-" + std::to_string(++count));
-}
-
-// Opens `path` with an fopen mode, whatever characters its name holds.
-std::FILE* open_file(const fs::path& path, const char* mode) {
-#ifdef _WIN32
-    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-// A stream on a named temporary file, closed and removed when it goes out of
-// scope.  Named files rather than std::tmpfile(): the Windows C runtime puts
-// those in the root folder of the current drive, and cannot reopen them with
-// another mode.  All of them are binary: the filter's own rules are tested
-// here, not the platform's text streams.
-struct scratch_file {
-    fs::path path = fresh_scratch_path();
-    std::FILE* stream = nullptr;
-
-    explicit scratch_file(const char* mode) : stream(open_file(path, mode)) {}
-    scratch_file(const scratch_file&) = delete;
-    scratch_file& operator=(const scratch_file&) = delete;
-    ~scratch_file() {
-        if (stream != nullptr)
-            std::fclose(stream);
-        std::error_code ignored;
-        fs::remove(path, ignored);
-    }
-    // Closes the stream and opens the same file again with `mode`.
-    void reopen(const char* mode) {
-        if (stream != nullptr)
-            std::fclose(stream);
-        stream = open_file(path, mode);
-    }
-};
-
-// Everything from the current position of `file` to its end.
-std::string rest_of(std::FILE* file) {
-    std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) != 0)
-        text.append(chunk, got);
-    return text;
-}
 
 // Runs the filter over `feed` into a scratch file; returns the copy.
 std::string filtered(piece_feed& feed, std::size_t block_size, bool may_wait = true) {

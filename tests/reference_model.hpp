@@ -38,3 +38,25 @@ inline std::string reference_filter(std::string_view report) {
     }
     return kept;
 }
+
+// What a Windows text stream delivers of the raw bytes: the input ends at the
+// first 0x1A, and each CR LF is read as a line-feed; any other CR stays.
+inline std::string text_mode_read(std::string_view raw) {
+    raw = raw.substr(0, raw.find('\x1a'));
+    std::string read;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            read.push_back(raw[i]);
+    return read;
+}
+
+// What a Windows text stream writes of the text: every line-feed as CR LF.
+inline std::string crlf_written(std::string_view text) {
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n')
+            written.push_back('\r');
+        written.push_back(c);
+    }
+    return written;
+}

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "reference_model.hpp"
+
 // Returns what a file holds; "" when it cannot be read.
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -39,13 +41,5 @@ inline constexpr bool on_windows = false;
 // Text as the program writes it: on Windows its text streams, standard
 // error included, end every line with CR LF.
 inline std::string as_written(const std::string& text) {
-    if (!on_windows)
-        return text;
-    std::string written;
-    for (const char c : text) {
-        if (c == '\n')
-            written.push_back('\r');
-        written.push_back(c);
-    }
-    return written;
+    return on_windows ? crlf_written(text) : text;
 }

@@ -1,0 +1,340 @@
+// The line-end rules of Windows' text streams as the program applies them
+// itself: reading through crlf_translated, writing through the filter's CR LF
+// output, against the plain models in reference_model.hpp.  On Windows they
+// are also compared with the C runtime's own text mode, through files and
+// pipes.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_ends.hpp"
+#include "piece_feed.hpp"
+#include "reference_model.hpp"
+#include "scratch_file.hpp"
+#include "section_filter.hpp"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <thread>
+#endif
+
+namespace {
+
+const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
+const std::string profile = "COMPONENTS IN PROFILE FORMAT";
+const std::string resistivity = "APPARENT RESISTIVITIES";
+
+// Reads `source` to its end, asking for the sizes that `request` gives and
+// retrying interrupted reads.  Returns what arrived; `error` gets the errno of
+// a failed read, which ends it.
+std::string read_all(const report_source& source, const std::function<std::size_t()>& request,
+                     int* error = nullptr) {
+    std::string text;
+    for (;;) {
+        std::string buffer(request(), '\0');
+        const read_result got = source.read(buffer.data(), buffer.size());
+        if (got.error == EINTR)
+            continue;
+        if (got.error != 0) {
+            if (error != nullptr)
+                *error = got.error;
+            return text;
+        }
+        if (got.size == 0)
+            return text;
+        text.append(buffer, 0, got.size);
+    }
+}
+
+// Filters `raw` read through the translation into a CR LF copy, with the
+// given block size, delivered in pieces of at most `piece` bytes (0: whole
+// requests), and reads of the raw input interrupted every `interrupt` reads.
+std::string filtered_crlf(std::string_view raw, std::size_t block, std::size_t piece,
+                          unsigned interrupt = 0) {
+    piece_feed feed{raw};
+    feed.piece_size = [piece] { return piece; };
+    feed.interrupt_every = interrupt;
+    scratch_file output("w+b");
+    EXPECT_NE(output.stream, nullptr);
+    if (output.stream == nullptr)
+        return "<no temporary file>";
+    const filter_outcome outcome =
+        filter_report(crlf_translated(source_of(feed)), output.stream, block, line_ends::crlf);
+    EXPECT_EQ(outcome.failure, stream_failure::none);
+    std::rewind(output.stream);
+    return rest_of(output.stream);
+}
+
+// What the program must write of the raw report: the kept lines of what a
+// text stream reads, written through a text stream.
+std::string expected_copy(std::string_view raw) {
+    return crlf_written(reference_filter(text_mode_read(raw)));
+}
+
+struct reading_case {
+    const char* name;
+    std::string raw;
+    std::string read;
+};
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+const std::vector<reading_case> reading_cases = {
+    {"empty", "", ""},
+    {"CR LF becomes a line-feed", "a\r\nbb\r\nccc\r\ndddd\r\n", "a\nbb\nccc\ndddd\n"},
+    {"bare line-feeds stay", "a\nb\n", "a\nb\n"},
+    {"a CR alone stays", "a\rb\n\r", "a\rb\n\r"},
+    {"CR CR LF: the first CR stays", "a\r\r\nb", "a\r\nb"},
+    {"LF CR", "a\n\rb\n\r\n", "a\n\rb\n\n"},
+    {"CRs only", "\r\r\r", "\r\r\r"},
+    {"a lone CR at the end", "line\r\nlast\r", "line\nlast\r"},
+    {"0x1A first ends the input", "\x1a" "after\r\n", ""},
+    {"0x1A right after a CR: the CR stays", "a\r\nb\r\x1a\nc\r\n", "a\nb\r"},
+    {"0x1A inside a line longer than the block",
+     repeat('x', 300) + "\x1a" + "rest\r\n", repeat('x', 300)},
+    {"0x1A just after a block edge", "1234567\x1a" "89\r\n", "1234567"},
+    {"CR LF at every offset of a run",
+     "\r\n1\r\n12\r\n123\r\n1234\r\n12345\r\n123456\r\n1234567\r\n12345678\r\n",
+     "\n1\n12\n123\n1234\n12345\n123456\n1234567\n12345678\n"},
+    {"a report in CR LF",
+     "opening\r\n" + sounding + "\r\nunits\r\nrow\r\n" + profile + "\r\nP1\r\n" + resistivity +
+         "\r\nR1\r\n",
+     "opening\n" + sounding + "\nunits\nrow\n" + profile + "\nP1\n" + resistivity + "\nR1\n"},
+};
+
+const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 127, 4096, default_block_size};
+
+// Every case read through the translation with reads of many sizes, the raw
+// input arriving in pieces of many lengths (a CR then ends a piece or a read
+// at every offset), with and without interrupted reads; and filtered.
+TEST(LineEnds, ReadingRulesAtEveryBlockAndPieceSize) {
+    for (const reading_case& c : reading_cases) {
+        ASSERT_EQ(text_mode_read(c.raw), c.read) << "model disagrees: " << c.name;
+        for (std::size_t request : {1, 2, 3, 5, 64})
+            for (std::size_t piece : {0, 1, 2, 5})
+                for (unsigned interrupt : {0u, 3u}) {
+                    piece_feed feed{c.raw};
+                    feed.piece_size = [piece] { return piece; };
+                    feed.interrupt_every = interrupt;
+                    const report_source source = crlf_translated(source_of(feed));
+                    EXPECT_EQ(read_all(source, [request] { return request; }), c.read)
+                        << c.name << ", reads of " << request << ", pieces of " << piece
+                        << ", interrupt every " << interrupt;
+                    // Once ended, it stays ended and reads nothing more.
+                    const unsigned reads = feed.reads;
+                    char byte;
+                    const read_result after = source.read(&byte, 1);
+                    EXPECT_TRUE(after.size == 0 && after.error == 0) << c.name;
+                    EXPECT_EQ(feed.reads, reads) << c.name;
+                    // Nor does it ask for a byte past a 0x1A, which on a pipe
+                    // or a terminal might never come.
+                    if (piece == 1 && c.raw.find('\x1a') != std::string::npos)
+                        EXPECT_EQ(feed.delivered, c.raw.find('\x1a') + 1) << c.name;
+                }
+        for (std::size_t block : block_sizes)
+            for (std::size_t piece : {0, 1, 2, 5})
+                EXPECT_EQ(filtered_crlf(c.raw, block, piece), expected_copy(c.raw))
+                    << c.name << ", block " << block << ", pieces of " << piece;
+    }
+}
+
+// Random input heavy in CRs, line-feeds and 0x1A, read and filtered with
+// random sizes of read, block and piece, must match the models.
+TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
+    const std::vector<std::string> pieces = {"\r", "\r", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r",
+                                             "x", "12.5", std::string(1, '\0'), sounding, profile,
+                                             resistivity, repeat('q', 150), "\x1a"};
+    std::mt19937 random(1214);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string raw;
+        const std::size_t count = pick(0, 40);
+        // 0x1A, the last piece, is rare: most reports go on past their
+        // first line-feeds before one ends them.
+        for (std::size_t i = 0; i < count; ++i)
+            raw += pick(0, 99) == 0 ? pieces.back() : pieces[pick(0, pieces.size() - 2)];
+        const std::size_t longest_piece = pick(0, 40);
+        const std::size_t longest_read = pick(1, 40);
+        piece_feed feed{raw};
+        feed.piece_size = [&] { return longest_piece == 0 ? 0 : pick(1, longest_piece); };
+        feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
+        ASSERT_EQ(read_all(crlf_translated(source_of(feed)), [&] { return pick(1, longest_read); }),
+                  text_mode_read(raw))
+            << "round " << round << ", pieces up to " << longest_piece << ", reads up to "
+            << longest_read;
+        const std::size_t block = pick(1, 300);
+        ASSERT_EQ(filtered_crlf(raw, block, longest_piece, feed.interrupt_every), expected_copy(raw))
+            << "round " << round << ", block " << block << ", pieces up to " << longest_piece;
+    }
+}
+
+// A failed read ends the input as its end does, after what came before it,
+// a CR held at the end of the last read included; the failure is reported.
+TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
+    const std::string raw = "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
+    for (std::size_t fail_at = 0; fail_at <= raw.size(); ++fail_at) {
+        for (std::size_t piece : {0, 1, 3}) {
+            for (std::size_t block : {1, 4, 64}) {
+                piece_feed feed{raw};
+                feed.piece_size = [piece] { return piece; };
+                feed.fail_at = fail_at;
+                scratch_file output("w+b");
+                ASSERT_NE(output.stream, nullptr);
+                const filter_outcome outcome = filter_report(crlf_translated(source_of(feed)),
+                                                             output.stream, block, line_ends::crlf);
+                EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
+                EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
+                std::rewind(output.stream);
+                EXPECT_EQ(rest_of(output.stream), expected_copy(raw.substr(0, fail_at)))
+                    << "fail at " << fail_at << ", pieces of " << piece << ", block " << block;
+            }
+        }
+    }
+}
+
+// The expansion puts out as much as fits, never half a CR LF pair, and goes
+// on where it stopped; with room for twice the text, it takes all of it.
+TEST(LineEnds, ExpansionFillsTheRoomItHas) {
+    for (const std::string text : {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r"}) {
+        for (std::size_t room = 2; room <= 2 * text.size() + 2; ++room) {
+            std::string written;
+            std::string_view rest = text;
+            std::string out(room, '\0');
+            while (!rest.empty()) {
+                const expansion done = expand_line_ends(rest, out.data(), room);
+                ASSERT_GT(done.taken, 0u) << "no progress on \"" << text << "\", room " << room;
+                ASSERT_LE(done.put, room);
+                written.append(out, 0, done.put);
+                rest.remove_prefix(done.taken);
+            }
+            EXPECT_EQ(written, crlf_written(text)) << "room " << room;
+        }
+        std::string out(2 * text.size(), '\0');
+        const expansion done = expand_line_ends(text, out.data(), out.size());
+        EXPECT_EQ(done.taken, text.size());
+        EXPECT_EQ(out.substr(0, done.put), crlf_written(text));
+    }
+}
+
+#ifdef _WIN32
+// A source reading a C runtime descriptor as the program does, with _read.
+report_source descriptor_source(int descriptor) {
+    report_source source;
+    source.read = [descriptor](char* buffer, std::size_t size) -> read_result {
+        const int got = _read(descriptor, buffer, static_cast<unsigned>(size));
+        if (got < 0)
+            return {0, errno};
+        return {static_cast<std::size_t>(got), 0};
+    };
+    return source;
+}
+
+// Writes `raw` into a new pipe in pieces from a thread of its own; returns
+// the descriptor of the pipe's reading end, in the C runtime mode `mode`.
+int pipe_holding(const std::string& raw, int mode, std::mt19937& random, std::thread& writer) {
+    int ends[2];
+    if (_pipe(ends, 4096, mode | _O_NOINHERIT) != 0)
+        return -1;
+    _setmode(ends[1], _O_BINARY);
+    const unsigned seed = static_cast<unsigned>(random());
+    writer = std::thread([raw, end = ends[1], seed] {
+        std::mt19937 pieces(seed);
+        for (std::size_t at = 0; at < raw.size();) {
+            const std::size_t piece =
+                std::min(raw.size() - at, std::uniform_int_distribution<std::size_t>(1, 50)(pieces));
+            if (_write(end, raw.data() + at, static_cast<unsigned>(piece)) < 0)
+                break;
+            at += piece;
+        }
+        _close(end);
+    });
+    return ends[0];
+}
+
+// The program's own rules against the C runtime's text mode, on the same
+// random input, read from a file and from a pipe: reading directly, and the
+// whole pass of the filter, whose copy goes once to a text-mode stream (the
+// C runtime expands) and once to a binary one (the program expands).
+TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
+    const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\r\r\n", "ab", sounding,
+                                             profile, resistivity, repeat('z', 70), "\x1a"};
+    std::mt19937 random(20261214);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string raw;
+        const std::size_t count = pick(0, 60);
+        for (std::size_t i = 0; i < count; ++i)
+            raw += pieces[pick(0, round % 4 == 0 ? pieces.size() - 1 : pieces.size() - 2)];
+        scratch_file input("wb");
+        ASSERT_NE(input.stream, nullptr);
+        std::fwrite(raw.data(), 1, raw.size(), input.stream);
+        std::fclose(input.stream);
+        input.stream = nullptr;
+        const std::size_t longest_read = pick(1, 64);
+        const auto request = [&] { return pick(1, longest_read); };
+
+        // Reading a file.
+        const int text_file = _wopen(input.path.c_str(), _O_RDONLY | _O_TEXT);
+        const int binary_file = _wopen(input.path.c_str(), _O_RDONLY | _O_BINARY);
+        ASSERT_GE(text_file, 0);
+        ASSERT_GE(binary_file, 0);
+        const std::string runtime_read = read_all(descriptor_source(text_file), request);
+        EXPECT_EQ(read_all(crlf_translated(descriptor_source(binary_file)), request), runtime_read)
+            << "file, round " << round;
+        _close(text_file);
+        _close(binary_file);
+
+        // Reading a pipe.
+        std::thread text_writer;
+        std::thread binary_writer;
+        const int text_pipe = pipe_holding(raw, _O_TEXT, random, text_writer);
+        const int binary_pipe = pipe_holding(raw, _O_BINARY, random, binary_writer);
+        ASSERT_GE(text_pipe, 0);
+        ASSERT_GE(binary_pipe, 0);
+        EXPECT_EQ(read_all(descriptor_source(text_pipe), request), runtime_read)
+            << "pipe in text mode, round " << round;
+        EXPECT_EQ(read_all(crlf_translated(descriptor_source(binary_pipe)), request), runtime_read)
+            << "pipe, round " << round;
+        _close(text_pipe);
+        _close(binary_pipe);
+        text_writer.join();
+        binary_writer.join();
+
+        // The whole pass, from the file.
+        const std::size_t block = pick(1, 100);
+        scratch_file runtime_copy("w");
+        scratch_file own_copy("wb");
+        ASSERT_NE(runtime_copy.stream, nullptr);
+        ASSERT_NE(own_copy.stream, nullptr);
+        const int text_input = _wopen(input.path.c_str(), _O_RDONLY | _O_TEXT);
+        const int binary_input = _wopen(input.path.c_str(), _O_RDONLY | _O_BINARY);
+        EXPECT_EQ(filter_report(descriptor_source(text_input), runtime_copy.stream, block).failure,
+                  stream_failure::none);
+        EXPECT_EQ(filter_report(crlf_translated(descriptor_source(binary_input)), own_copy.stream,
+                                block, line_ends::crlf)
+                      .failure,
+                  stream_failure::none);
+        _close(text_input);
+        _close(binary_input);
+        runtime_copy.reopen("rb");
+        own_copy.reopen("rb");
+        EXPECT_EQ(rest_of(own_copy.stream), rest_of(runtime_copy.stream))
+            << "copy, round " << round << ", block " << block;
+    }
+}
+#endif
+
+}  // namespace
