@@ -60,7 +60,8 @@ int run(const path_char* input_path, const path_char* output_path) {
     }
 
     const filter_outcome outcome =
-        filter_report(source_of(input.stream.get()), output.stream.get());
+        filter_report(source_of(input), output.stream.get(), default_block_size,
+                      output.own_line_ends ? line_ends::crlf : line_ends::as_read);
     input.stream.reset();
     const int close_error = close_output(std::move(output.stream));
     if (outcome.failure != stream_failure::none) {

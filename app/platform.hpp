@@ -47,10 +47,16 @@ file_facts facts_of_path(const path_char* path);
 // output fails and is reported.
 void reserve_standard_streams();
 
+// Whether the program itself applies the system's text-stream line-end rules
+// (line_ends.hpp) to a report stream just opened, having put the stream into
+// binary mode for it.  On Windows it does for anything but a console, which
+// keeps the C runtime's text mode; elsewhere there are no such rules.
+bool take_over_line_ends(std::FILE* stream);
+
 // Reads at most `size` bytes from the descriptor under `stream`, returning
 // as soon as some have arrived, as the system's own read does, rather than
-// waiting for the whole request as the C library's stream reads do.  The
-// text-mode translation of the system's streams still applies.
+// waiting for the whole request as the C library's stream reads do.  A
+// stream left in text mode keeps the system's translation.
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
 
 // Whether the descriptor under `stream` is open only in the direction

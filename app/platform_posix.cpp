@@ -54,6 +54,10 @@ void reserve_standard_streams() {
     }
 }
 
+bool take_over_line_ends(std::FILE*) {
+    return false;
+}
+
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     const ssize_t got = read(fileno(stream), buffer, std::min<std::size_t>(size, SSIZE_MAX));
     if (got < 0)

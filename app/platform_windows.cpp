@@ -12,6 +12,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 namespace {
@@ -48,8 +49,8 @@ std::wstring widened(std::string_view text) {
 }  // namespace
 
 std::FILE* open_path(const wchar_t* path, const char* mode) {
-    // Without "b" the C runtime's text mode applies: CR LF is read as a
-    // line-feed, a line-feed is written as CR LF and 0x1A ends the input.
+    // Opened in text mode, as every report file was; take_over_line_ends
+    // then puts a file that is not a console into binary mode.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path, wide_mode.c_str());
 }
@@ -71,10 +72,20 @@ file_facts facts_of_path(const wchar_t* path) {
     return facts;
 }
 
+bool take_over_line_ends(std::FILE* stream) {
+    // A console keeps the C runtime's text mode, which reads what is typed
+    // and shows what is written in the console's own way; its lines are few.
+    // Files and pipes are binary, and the program applies the rules.
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0 || _isatty(descriptor) != 0)
+        return false;
+    return _setmode(descriptor, _O_BINARY) != -1;
+}
+
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
-    // The C runtime's own read keeps its text mode: CR LF arrives as a
-    // line-feed, and 0x1A ends the input from a file or a pipe.  It returns
-    // what a pipe or console has at hand instead of waiting for the rest.
+    // The C runtime's own read returns what a pipe or console has at hand
+    // instead of waiting for the rest.  A console, left in text mode, has
+    // CR LF read as a line-feed here.
     const auto count = static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
     const int got = _read(_fileno(stream), buffer, count);
     if (got < 0)

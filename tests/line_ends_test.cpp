@@ -137,8 +137,9 @@ TEST(LineEnds, ReadingRulesAtEveryBlockAndPieceSize) {
                     EXPECT_EQ(feed.reads, reads) << c.name;
                     // Nor does it ask for a byte past a 0x1A, which on a pipe
                     // or a terminal might never come.
-                    if (piece == 1 && c.raw.find('\x1a') != std::string::npos)
+                    if (piece == 1 && c.raw.find('\x1a') != std::string::npos) {
                         EXPECT_EQ(feed.delivered, c.raw.find('\x1a') + 1) << c.name;
+                    }
                 }
         for (std::size_t block : block_sizes)
             for (std::size_t piece : {0, 1, 2, 5})

@@ -49,12 +49,33 @@ const std::vector<live_step> steps = {
     {"copying goes on", "    2   653.05\n", "    2   653.05\n"},
 };
 
-// The report that the steps write, all of it.
-std::string whole_report() {
+// The report that the steps write, all of it, with CR LF line ends or not.
+std::string whole_report(bool crlf = false) {
     std::string report;
     for (const live_step& step : steps)
         report += step.piece;
-    return report;
+    return crlf ? crlf_written(report) : report;
+}
+
+// What the program shows of the report written to it so far: the kept ones
+// of its complete lines, or of all of it once it has ended, as its text
+// streams read and write them.
+std::string shown(const std::string& written, bool ended = false) {
+    const std::string complete = ended ? written : written.substr(0, written.rfind('\n') + 1);
+    return on_windows ? crlf_written(reference_filter(text_mode_read(complete)))
+                      : reference_filter(complete);
+}
+
+// The piece as written to the program: with CR LF line ends, a piece that
+// ends a line is written in two, its last line-feed alone, so that the CR
+// before it ends a write and waits for the line-feed that decides it.
+std::vector<std::string> writes_of(const std::string& piece, bool crlf) {
+    if (!crlf)
+        return {piece};
+    const std::string written = crlf_written(piece);
+    if (written.ends_with("\r\n"))
+        return {written.substr(0, written.size() - 1), "\n"};
+    return {written};
 }
 
 // Waits until `fetch` yields at least `size` bytes, or patience runs out;
@@ -69,22 +90,23 @@ std::string wait_for(std::size_t size, const std::function<std::string()>& fetch
     return seen;
 }
 
-// Writes the steps one by one to `program`, checking after each that
-// `fetch` shows exactly the kept lines so far; then ends the input and checks
-// the program's end.
+// Writes the steps one by one to `program`, with CR LF line ends or not,
+// checking after each write that `fetch` shows exactly the kept lines so far.
 void feed_steps(live_program& program, const std::function<std::string()>& fetch,
-                const std::string& label) {
+                const std::string& label, bool crlf = false) {
     std::string report;
     std::string kept;
     for (const live_step& step : steps) {
-        ASSERT_TRUE(write_live(program, step.piece)) << label << ": " << step.what;
-        report += step.piece;
+        for (const std::string& piece : writes_of(step.piece, crlf)) {
+            ASSERT_TRUE(write_live(program, piece)) << label << ": " << step.what;
+            report += piece;
+            const std::string expected = shown(report);
+            EXPECT_EQ(wait_for(expected.size(), fetch), expected) << label << ": " << step.what;
+        }
         kept += step.arrives;
-        const std::string expected = as_written(kept);
-        EXPECT_EQ(wait_for(expected.size(), fetch), expected) << label << ": " << step.what;
     }
     // The table itself must follow the rules.
-    EXPECT_EQ(kept, reference_filter(report.substr(0, report.rfind('\n') + 1)));
+    EXPECT_EQ(kept, reference_filter(whole_report().substr(0, whole_report().rfind('\n') + 1)));
 }
 
 class LiveReport : public ::testing::Test {
@@ -99,22 +121,29 @@ protected:
 
 // Feeds the steps to the program, started with `input`, and follows its
 // standard output pipe.
-void follow_output_pipe(const fs::path& folder, live_input input, const std::string& label) {
+void follow_output_pipe(const fs::path& folder, live_input input, const std::string& label,
+                        bool crlf = false) {
     live_handle program = start_live({"-", "-"}, folder, input);
     ASSERT_NE(program, nullptr);
     std::string out;
     feed_steps(*program, [&] {
         read_live(*program, out, 10ms);
         return out;
-    }, label);
+    }, label, crlf);
     const program_run end = finish_live(*program);
     EXPECT_EQ(end.status, 0) << label;
     EXPECT_EQ(end.err, "") << label;
-    EXPECT_EQ(out + end.out, as_written(reference_filter(whole_report()))) << label;
+    EXPECT_EQ(out + end.out, shown(whole_report(crlf), true)) << label;
 }
 
 TEST_F(LiveReport, KeptLinesComeOutOfAPipeAsTheyArrive) {
     follow_output_pipe(folder, live_input::pipe, "pipe");
+}
+
+// On Windows the program reads CR LF as a line-feed itself: a CR that ends
+// one write waits for the next, and nothing else does.
+TEST_F(LiveReport, CrLfLinesComeOutOfAPipeAsTheyArrive) {
+    follow_output_pipe(folder, live_input::pipe, "pipe, CR LF", true);
 }
 
 TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
