@@ -333,6 +333,8 @@ TEST_F(CommandLine, LineEndsFollowThePlatformsTextStreams) {
          "a\rb\r\r\nc\r"},
         {"0x1A inside a line", "one\ntwo" + ctrl_z + "three\nfour\n", "one\r\ntwo",
          "one\ntwo" + ctrl_z + "three\nfour\n"},
+        {"a CR before 0x1A stays", "one\r\ntwo\r" + ctrl_z + "\nthree\r\n", "one\r\ntwo\r",
+         "one\r\ntwo\r" + ctrl_z + "\nthree\r\n"},
         {"nothing after 0x1A is read, not even a heading",
          "kept\nAPPARENT RESISTIVITIES\nleft out\n" + ctrl_z +
              "COMPONENTS IN PROFILE FORMAT\nafter\n",
