@@ -193,10 +193,12 @@ TEST(SectionFilter, EdgeCasesWithEveryBlockSize) {
 // line after a sounding heading among them, while copying and while
 // suppressing.  Every line is as long as the block the reads fill: the
 // block size itself, or, for the smallest sizes, the block the first line
-// grows it to.  A search that reads one byte past the block gives the same
-// copy, so only the sanitizer build shows that mistake; every other build
-// checks the copy.
+// grows it to.  The lines are padded with near misses, so that the coarse
+// search tests every window in full.  A search that reads one byte past the
+// block gives the same copy, so only the sanitizer build shows that mistake;
+// every other build checks the copy.
 TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
+    const std::string near_misses = "COMPONENTS IN SOUNDING FORXAT APPARENT RESISTIVITXES ";
     const std::vector<std::vector<std::string>> reports = {
         {"text", "text", "text"},
         {"opening", resistivity, "left out", profile, "kept", sounding, "passes", "left out",
@@ -211,8 +213,12 @@ TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
         for (const std::vector<std::string>& texts : reports) {
             // Each text ends its line, where the search runs out of room.
             std::string report;
-            for (const std::string& text : texts)
-                report += repeat('.', line_size - 1 - text.size()) + text + "\n";
+            for (const std::string& text : texts) {
+                const std::size_t pad = line_size - 1 - text.size();
+                for (std::size_t i = 0; i < pad; ++i)
+                    report += near_misses[i % near_misses.size()];
+                report += text + "\n";
+            }
             ASSERT_EQ(filtered(report, block), reference_filter(report))
                 << "block " << block << ", lines of " << line_size << ", starting " << texts[0];
         }
