@@ -172,9 +172,8 @@ live_handle start_live(const std::vector<std::string>& arguments,
     if (in_ends[1] < 0 || (program->terminal && !set_up_terminal(in_ends[1], console)))
         return nullptr;
     // A console's output is read from its master side.
-    if (console)
-        out_ends[0] = fcntl(in_ends[1], F_DUPFD_CLOEXEC, 0);
-    else if (pipe2(out_ends, O_CLOEXEC) != 0)
+    if (console ? (out_ends[0] = fcntl(in_ends[1], F_DUPFD_CLOEXEC, 0)) < 0
+                : pipe2(out_ends, O_CLOEXEC) != 0)
         return nullptr;
     fcntl(in_ends[1], F_SETFD, FD_CLOEXEC);
     program->input = in_ends[1];
