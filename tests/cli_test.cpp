@@ -92,6 +92,18 @@ TEST_F(CommandLine, AFileNamedDashIsReachedThroughItsPath) {
     EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
 }
 
+// Only "-" itself means a standard stream: a path that begins with a dash
+// names a file.
+TEST_F(CommandLine, PathsBeginningWithADashAreFiles) {
+    write_file(folder / "-report.txt", report);
+    // Standard input is empty: read by mistake, it would give an empty copy.
+    const program_run r = run({"-report.txt", "-copy.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(folder / "-copy.txt"), as_written(filtered_report));
+}
+
 // A failed open: status 1, the exact report, and the output left as it was.
 struct open_failure {
     const char* name;  // letters, digits and _: it names the test case too
@@ -195,13 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<same_file>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
+    // Options are matched whole: one that only begins like --help, -h or
+    // --version is a path, and alone it is one argument too few.
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, std::vector<std::string>{"report.txt"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"report.txt"},
+          std::vector<std::string>{"--helpful"}, std::vector<std::string>{"--versions"},
+          std::vector<std::string>{"-hx"}}) {
+        const std::string name = arguments.empty() ? "no arguments" : arguments[0];
         const program_run r = run(arguments);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_EQ(r.out, "") << name;
         EXPECT_EQ(r.err.substr(0, as_written(usage_first_line).size()),
-                  as_written(usage_first_line));
+                  as_written(usage_first_line)) << name;
     }
     for (const std::string help : {"--help", "-h"}) {
         const program_run r = run({help});

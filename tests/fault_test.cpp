@@ -14,10 +14,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +369,11 @@ const std::vector<fault> faults = {
      .arguments = {"missing.txt", "copy.txt"},
      .err = closed_stream(),
      .error_line = ""},
+    // A device can be both ends; only a regular file can be the same file.
+    {.name = "devices_are_never_the_same_file",
+     .arguments = {"/dev/null", "/dev/null"},
+     .status = 0,
+     .error_line = ""},
     {.name = "same_file_by_its_path",
      .arguments = {"report.txt", "report.txt"},
      .error_line = std::string("report.txt") + same_file_line},
@@ -484,6 +492,111 @@ TEST_F(FaultFolder, AReaderThatGoesAwayEndsTheRunQuietly) {
             EXPECT_EQ(r.signal, SIGPIPE) << how;
         }
     }
+}
+
+// `: | report-filter - - 2>&-`, and the same with a report in the pipe: a
+// closed standard error changes nothing in a run that has nothing to report.
+// The stand-in put in its place leaves an error code behind, which must never
+// be taken for a failed read at the end of the input.
+TEST_F(FaultFolder, AClosedStandardErrorChangesNothing) {
+    for (const std::string& input : {std::string(), report}) {
+        int in_pipe[2];
+        ASSERT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
+        // The pipe holds the whole input: it is written before the program reads.
+        ASSERT_EQ(write(in_pipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(in_pipe[1]);
+        launch plan;
+        plan.arguments = {"-", "-"};
+        plan.in = descriptor_stream(in_pipe[0]);
+        plan.err = closed_stream();
+        const started program = start(plan);
+        close(in_pipe[0]);
+        const outcome r = finish(program);
+        ASSERT_EQ(r.setup_error, 0);
+        const std::string what = input.empty() ? "an empty input" : "the report";
+        EXPECT_EQ(r.signal, 0) << what;
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, reference_filter(input)) << what;
+    }
+}
+
+// Opens a new pseudo-terminal, whose slave side becomes nobody's controlling
+// terminal, with the output processing off so that the master side reads the
+// bytes written.  Returns false when none can be had.
+bool open_terminal(int& master, int& slave) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    const char* name = nullptr;
+    termios settings{};
+    if (grantpt(master) == 0 && unlockpt(master) == 0 && (name = ptsname(master)) != nullptr &&
+        (slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0) {
+        if (tcgetattr(slave, &settings) == 0) {
+            settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            if (tcsetattr(slave, TCSANOW, &settings) == 0)
+                return true;
+        }
+        close(slave);
+    }
+    close(master);
+    return false;
+}
+
+// Reads from `fd` until `size` bytes have come or ten seconds have passed;
+// returns what came.
+std::string read_at_least(int fd, std::size_t size) {
+    std::string seen;
+    for (int waits = 0; seen.size() < size && waits < 100; ++waits) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        seen.append(chunk, static_cast<std::size_t>(got));
+    }
+    return seen;
+}
+
+// The terminal that the program writes to goes away (its window is closed)
+// while the program runs: the next write fails with EIO.  On a terminal the C
+// library's stream is line-buffered, and its fwrite may report such a write
+// as done: only the stream's error flag keeps the failure.  The run must
+// report it and end with status 1, not lose the later lines quietly.
+TEST_F(FaultFolder, ATerminalThatGoesAwayFailsTheRun) {
+    // A program that dies early must fail the test, not kill it with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    int master = -1;
+    int slave = -1;
+    if (!open_terminal(master, slave))
+        GTEST_SKIP() << "no pseudo-terminal to be had";
+    int in_pipe[2];
+    ASSERT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
+    launch plan;
+    plan.arguments = {"-", "-"};
+    plan.in = descriptor_stream(in_pipe[0]);
+    plan.out = descriptor_stream(slave);
+    const started program = start(plan);
+    close(in_pipe[0]);
+    close(slave);
+    ASSERT_EQ(program.setup_error, 0);
+
+    // The first line comes out while the terminal is there; then the
+    // terminal goes, and only then do the next lines arrive.
+    const std::string first = "opening line\n";
+    const std::string rest = "COMPONENTS IN PROFILE FORMAT\nprofile row\n";
+    EXPECT_EQ(write(in_pipe[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const std::string seen = read_at_least(master, first.size());
+    close(master);
+    EXPECT_EQ(write(in_pipe[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(in_pipe[1]);
+    const outcome r = finish(program);
+
+    EXPECT_EQ(seen, first);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "-: Input/output error\n");
 }
 
 // Compares `size` bytes of two files from the given offsets.

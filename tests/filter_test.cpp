@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -28,8 +29,9 @@ const std::string profile = "COMPONENTS IN PROFILE FORMAT";
 const std::string resistivity = "APPARENT RESISTIVITIES";
 
 // Besides the small sizes, 91 to 93 put a block's end on either side of the
-// last position the coarse search of one 64-byte window reads.
-const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
+// last position the coarse search of one 64-byte window reads.  A size of 0
+// is documented to be taken as 1.
+const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
                                               default_block_size};
 
 // Runs the filter over `feed` into a scratch file; returns the copy.
@@ -130,6 +132,42 @@ TEST(SectionFilter, EdgeCasesWithEveryBlockSize) {
             for (std::size_t piece : {0, 1, 2, 5})
                 EXPECT_EQ(filtered(c.report, block, piece), c.expected)
                     << c.name << ", block " << block << ", pieces of " << piece;
+    }
+}
+
+// Lines that end exactly on the last byte of a block, each heading and the
+// line after a sounding heading among them, while copying and while
+// suppressing.  Every line is as long as the block the reads fill: the
+// block size itself, or, for the smallest sizes, the block the first line
+// grows it to.  The lines are padded with near misses, so that the coarse
+// search tests every window in full.  A search that reads one byte past the
+// block gives the same copy, so only the sanitizer build shows that mistake;
+// every other build checks the copy.
+TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
+    const std::string near_misses = "COMPONENTS IN SOUNDING FORXAT APPARENT RESISTIVITXES ";
+    const std::vector<std::vector<std::string>> reports = {
+        {"text", "text", "text"},
+        {"opening", resistivity, "left out", profile, "kept", sounding, "passes", "left out",
+         resistivity, sounding, "passes too", "left out"},
+    };
+    for (const std::size_t block : block_sizes) {
+        // The block doubles until one line fills it; a heading and a few
+        // bytes before it must fit in the line.
+        std::size_t line_size = std::max<std::size_t>(block, 1);
+        while (line_size < 64)
+            line_size *= 2;
+        for (const std::vector<std::string>& texts : reports) {
+            // Each text ends its line, where the search runs out of room.
+            std::string report;
+            for (const std::string& text : texts) {
+                const std::size_t pad = line_size - 1 - text.size();
+                for (std::size_t i = 0; i < pad; ++i)
+                    report += near_misses[i % near_misses.size()];
+                report += text + "\n";
+            }
+            ASSERT_EQ(filtered(report, block), reference_filter(report))
+                << "block " << block << ", lines of " << line_size << ", starting " << texts[0];
+        }
     }
 }
 

@@ -120,7 +120,7 @@ protected:
 };
 
 // Feeds the steps to the program, started with `input`, and follows its
-// standard output pipe.
+// standard output: a pipe, or for a console the terminal itself.
 void follow_output_pipe(const fs::path& folder, live_input input, const std::string& label,
                         bool crlf = false) {
     live_handle program = start_live({"-", "-"}, folder, input);
@@ -159,6 +159,13 @@ TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
 #ifndef _WIN32
 TEST_F(LiveReport, TypedLinesComeOutBeforeTheEndOfInput) {
     follow_output_pipe(folder, live_input::terminal, "terminal");
+}
+
+// `report-filter - -` typed at a console: standard input and output are one
+// terminal, which is not "the same file" as input and output: a terminal,
+// like any device, can serve as both.
+TEST_F(LiveReport, TypedLinesComeOutOnTheSameTerminal) {
+    follow_output_pipe(folder, live_input::console, "console");
 }
 #endif
 

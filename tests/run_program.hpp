@@ -46,10 +46,13 @@ using live_handle = std::unique_ptr<live_program, live_program_ender>;
 enum class live_input {
     pipe,
     terminal,  // a pseudo-terminal in canonical mode, echo off (not on Windows)
+    console,   // as terminal, and its standard output is that terminal too,
+               // with the output processing off (not on Windows)
 };
 
 // Starts the program with `arguments` in the working directory `folder`;
-// its standard output is a pipe.  Returns null when it cannot be started.
+// its standard output is a pipe, or for live_input::console the terminal.
+// Returns null when it cannot be started.
 live_handle start_live(const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder,
                        live_input input = live_input::pipe);

@@ -102,19 +102,30 @@ int open_terminal(std::string& slave) {
     return master;
 }
 
-// In the child: makes the terminal `slave` its controlling terminal and
-// standard input, canonical (a line at a time) and without echo, so that
-// what is typed is not written back to the master side, which nobody reads.
-bool take_terminal(const std::string& slave) {
-    if (setsid() < 0)
-        return false;
-    const int fd = open(slave.c_str(), O_RDWR);
+// Sets up the terminal through its master side, before anything is typed:
+// canonical (a line at a time) and without echo, so that what is typed is
+// not written back to the master side, which nobody reads (or, for a
+// console, which must hold only what the program writes).  A console has no
+// output processing either, so that the master side reads the very bytes
+// written.  Returns false on failure.
+bool set_up_terminal(int master, bool console) {
     termios settings{};
-    if (fd < 0 || tcgetattr(fd, &settings) != 0)
+    if (tcgetattr(master, &settings) != 0)
         return false;
     settings.c_lflag |= ICANON;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    return tcsetattr(fd, TCSANOW, &settings) == 0 && dup2(fd, 0) == 0;
+    if (console)
+        settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    return tcsetattr(master, TCSANOW, &settings) == 0;
+}
+
+// In the child: makes the terminal `slave` its controlling terminal and
+// standard input, and for a console its standard output too.
+bool take_terminal(const std::string& slave, bool console) {
+    if (setsid() < 0)
+        return false;
+    const int fd = open(slave.c_str(), O_RDWR);
+    return fd >= 0 && dup2(fd, 0) == 0 && (!console || dup2(fd, 1) == 1);
 }
 
 void close_if_open(int& fd) {
@@ -141,7 +152,8 @@ live_handle start_live(const std::vector<std::string>& arguments,
     // A program that dies early must fail the test, not kill it with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     live_handle program(new live_program);
-    program->terminal = input == live_input::terminal;
+    program->terminal = input != live_input::pipe;
+    const bool console = input == live_input::console;
     program->err_file = folder / ".program-err";
     std::vector<std::string> copies = {program_under_test()};
     copies.insert(copies.end(), arguments.begin(), arguments.end());
@@ -157,7 +169,11 @@ live_handle start_live(const std::vector<std::string>& arguments,
         in_ends[1] = open_terminal(slave);
     else if (pipe2(in_ends, O_CLOEXEC) != 0)
         return nullptr;
-    if (in_ends[1] < 0 || pipe2(out_ends, O_CLOEXEC) != 0)
+    if (in_ends[1] < 0 || (program->terminal && !set_up_terminal(in_ends[1], console)))
+        return nullptr;
+    // A console's output is read from its master side.
+    if (console ? (out_ends[0] = fcntl(in_ends[1], F_DUPFD_CLOEXEC, 0)) < 0
+                : pipe2(out_ends, O_CLOEXEC) != 0)
         return nullptr;
     fcntl(in_ends[1], F_SETFD, FD_CLOEXEC);
     program->input = in_ends[1];
@@ -166,9 +182,10 @@ live_handle start_live(const std::vector<std::string>& arguments,
     program->child = fork();
     if (program->child == 0) {
         const int err_fd = open(program->err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const bool input_ready = program->terminal ? take_terminal(slave) : dup2(in_ends[0], 0) == 0;
-        if (!input_ready || err_fd < 0 || dup2(out_ends[1], 1) != 1 || dup2(err_fd, 2) != 2 ||
-            chdir(folder.c_str()) != 0)
+        const bool input_ready =
+            program->terminal ? take_terminal(slave, console) : dup2(in_ends[0], 0) == 0;
+        if (!input_ready || err_fd < 0 || (!console && dup2(out_ends[1], 1) != 1) ||
+            dup2(err_fd, 2) != 2 || chdir(folder.c_str()) != 0)
             _exit(127);
         signal(SIGPIPE, SIG_DFL);
         execv(argv[0], argv.data());
