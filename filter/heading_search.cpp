@@ -8,9 +8,8 @@
 // Every version does the same two steps.  A coarse test marks the positions
 // where three bytes of some heading are in place: its first and its last,
 // which text that looks like a heading but is cut short at either end fails,
-// and the letter that tells the headings apart ("S" of SOUNDING, "P" of
-// PROFILE, "R" of RESISTIVITIES).  Only at a marked position are the
-// headings compared whole.  In text full of capitals and near misses of the
+// and one between ("I" of SOUNDING, "L" of PROFILE, "I" of RESISTIVITIES).
+// Only at a marked position are the headings compared whole.  In text full of capitals and near misses of the
 // headings, marks are still rare, so the cost is that of the coarse test:
 // one pass over the bytes, as many positions at a time as the processor's
 // vectors hold.
@@ -38,8 +37,11 @@ constexpr std::string_view resistivity_heading = "APPARENT RESISTIVITIES";
 constexpr std::size_t sounding_last = sounding_heading.size() - 1;
 constexpr std::size_t profile_last = profile_heading.size() - 1;
 constexpr std::size_t resistivity_last = resistivity_heading.size() - 1;
-constexpr std::size_t components_letter = 14;
-constexpr std::size_t resistivity_letter = 9;
+// The byte tested between the first and the last: the same position in all
+// three headings, so that one load serves them all, and the one where
+// capital text that is not a heading least often matches (see
+// bench/README.md).
+constexpr std::size_t told_apart = 19;
 // How far past a position the coarse test looks.
 constexpr std::size_t lookahead = sounding_last;
 
@@ -113,12 +115,12 @@ unsigned char holds(const unsigned char* p, std::size_t at, std::string_view tex
 // that there is no branch to stop the loop below from vectorising.
 bool probe_matches(const unsigned char* p, std::size_t at) {
     const unsigned char components = holds(p, at, sounding_heading, 0);
-    return (components & holds(p, at, sounding_heading, components_letter) &
+    return (components & holds(p, at, sounding_heading, told_apart) &
             holds(p, at, sounding_heading, sounding_last)) |
-           (components & holds(p, at, profile_heading, components_letter) &
+           (components & holds(p, at, profile_heading, told_apart) &
             holds(p, at, profile_heading, profile_last)) |
            (holds(p, at, resistivity_heading, 0) &
-            holds(p, at, resistivity_heading, resistivity_letter) &
+            holds(p, at, resistivity_heading, told_apart) &
             holds(p, at, resistivity_heading, resistivity_last));
 }
 
@@ -174,9 +176,19 @@ const char* find_heading_portable(const char* begin, const char* end) {
 }
 
 #ifdef REPORT_FILTER_SSE2
-// Returns the 16 bytes from p.
-__m128i load_sse2(const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// Marks the positions of the 16 from p where `heading` has its byte at
+// `offset`: all ones in those bytes of the result.
+__m128i holds_sse2(const char* p, std::string_view heading, std::size_t offset) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(heading[offset]));
+}
+
+// Marks the positions of the 16 from p where the three tested bytes of
+// `heading` are in place.
+__m128i probe_sse2(const char* p, std::string_view heading) {
+    return _mm_and_si128(_mm_and_si128(holds_sse2(p, heading, 0),
+                                       holds_sse2(p, heading, told_apart)),
+                         holds_sse2(p, heading, heading.size() - 1));
 }
 
 // Returns the first group of 16 positions from p that holds a mark, tested
@@ -184,29 +196,11 @@ __m128i load_sse2(const char* p) {
 // marks where that stops.
 marked_positions mark_sse2(const char* p, const char* end) {
     constexpr std::size_t width = 16;
-    const __m128i first_c = _mm_set1_epi8('C');
-    const __m128i first_a = _mm_set1_epi8('A');
-    const __m128i letter_s = _mm_set1_epi8('S');
-    const __m128i letter_p = _mm_set1_epi8('P');
-    const __m128i letter_r = _mm_set1_epi8('R');
-    const __m128i last_t = _mm_set1_epi8('T');
-    const __m128i last_s = _mm_set1_epi8('S');
     while (static_cast<std::size_t>(end - p) >= width + lookahead) {
-        const __m128i start = load_sse2(p);
-        const __m128i letter = load_sse2(p + components_letter);
-        const __m128i components = _mm_and_si128(
-            _mm_cmpeq_epi8(start, first_c),
-            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(letter, letter_s),
-                                       _mm_cmpeq_epi8(load_sse2(p + sounding_last), last_t)),
-                         _mm_and_si128(_mm_cmpeq_epi8(letter, letter_p),
-                                       _mm_cmpeq_epi8(load_sse2(p + profile_last), last_t))));
-        const __m128i apparent = _mm_and_si128(
-            _mm_cmpeq_epi8(start, first_a),
-            _mm_and_si128(_mm_cmpeq_epi8(load_sse2(p + resistivity_letter), letter_r),
-                          _mm_cmpeq_epi8(load_sse2(p + resistivity_last), last_s)));
-        const auto marks =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(components, apparent)));
-        if (marks != 0)
+        const __m128i marked = _mm_or_si128(
+            _mm_or_si128(probe_sse2(p, sounding_heading), probe_sse2(p, profile_heading)),
+            probe_sse2(p, resistivity_heading));
+        if (const auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)))
             return {p, marks};
         p += width;
     }
@@ -215,37 +209,27 @@ marked_positions mark_sse2(const char* p, const char* end) {
 #endif
 
 #ifdef REPORT_FILTER_AVX2
-// Returns the 32 bytes from p.
-__attribute__((target("avx2"))) __m256i load_avx2(const char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// holds_sse2, probe_sse2 and mark_sse2 for groups of 32 positions, with AVX2.
+
+__attribute__((target("avx2"))) __m256i holds_avx2(const char* p, std::string_view heading,
+                                                   std::size_t offset) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset));
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(heading[offset]));
 }
 
-// The same as mark_sse2 for groups of 32 positions, with AVX2.
+__attribute__((target("avx2"))) __m256i probe_avx2(const char* p, std::string_view heading) {
+    return _mm256_and_si256(_mm256_and_si256(holds_avx2(p, heading, 0),
+                                             holds_avx2(p, heading, told_apart)),
+                            holds_avx2(p, heading, heading.size() - 1));
+}
+
 __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const char* end) {
     constexpr std::size_t width = 32;
-    const __m256i first_c = _mm256_set1_epi8('C');
-    const __m256i first_a = _mm256_set1_epi8('A');
-    const __m256i letter_s = _mm256_set1_epi8('S');
-    const __m256i letter_p = _mm256_set1_epi8('P');
-    const __m256i letter_r = _mm256_set1_epi8('R');
-    const __m256i last_t = _mm256_set1_epi8('T');
-    const __m256i last_s = _mm256_set1_epi8('S');
     while (static_cast<std::size_t>(end - p) >= width + lookahead) {
-        const __m256i start = load_avx2(p);
-        const __m256i letter = load_avx2(p + components_letter);
-        const __m256i components = _mm256_and_si256(
-            _mm256_cmpeq_epi8(start, first_c),
-            _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(letter, letter_s),
-                                             _mm256_cmpeq_epi8(load_avx2(p + sounding_last), last_t)),
-                            _mm256_and_si256(_mm256_cmpeq_epi8(letter, letter_p),
-                                             _mm256_cmpeq_epi8(load_avx2(p + profile_last), last_t))));
-        const __m256i apparent = _mm256_and_si256(
-            _mm256_cmpeq_epi8(start, first_a),
-            _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(p + resistivity_letter), letter_r),
-                             _mm256_cmpeq_epi8(load_avx2(p + resistivity_last), last_s)));
-        const auto marks = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(components, apparent)));
-        if (marks != 0)
+        const __m256i marked = _mm256_or_si256(
+            _mm256_or_si256(probe_avx2(p, sounding_heading), probe_avx2(p, profile_heading)),
+            probe_avx2(p, resistivity_heading));
+        if (const auto marks = static_cast<std::uint32_t>(_mm256_movemask_epi8(marked)))
             return {p, marks};
         p += width;
     }
