@@ -175,12 +175,37 @@ const char* find_heading_portable(const char* begin, const char* end) {
     return find_heading_one_by_one(p, end);
 }
 
+// The vector versions first test whether any of `group` positions holds the
+// first letter of a heading, as the portable one does: that passes over
+// numeric tables at a fraction of the cost of the probe, and costs text full
+// of capitals little, because the probe's loads then find the bytes in the
+// cache.
+constexpr std::size_t group = 64;
+
 #ifdef REPORT_FILTER_SSE2
+// Returns the 16 bytes from p.
+__m128i load_sse2(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Whether any of the `group` positions from p holds the first letter of a
+// heading.
+bool first_letters_sse2(const char* p) {
+    __m128i found = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < group; i += 16) {
+        const __m128i bytes = load_sse2(p + i);
+        found = _mm_or_si128(found,
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(sounding_heading[0])),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(resistivity_heading[0]))));
+    }
+    return _mm_movemask_epi8(found) != 0;
+}
+
 // Marks the positions of the 16 from p where `heading` has its byte at
 // `offset`: all ones in those bytes of the result.
 __m128i holds_sse2(const char* p, std::string_view heading, std::size_t offset) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(heading[offset]));
+    return _mm_cmpeq_epi8(load_sse2(p + offset), _mm_set1_epi8(heading[offset]));
 }
 
 // Marks the positions of the 16 from p where the three tested bytes of
@@ -191,30 +216,56 @@ __m128i probe_sse2(const char* p, std::string_view heading) {
                          holds_sse2(p, heading, heading.size() - 1));
 }
 
-// Returns the first group of 16 positions from p that holds a mark, tested
-// as long as the group's bytes and the 28 after them lie before end; or no
-// marks where that stops.
+// Returns the positions of the 16 from p where a heading may start, as bits.
+std::uint32_t marks_sse2(const char* p) {
+    const __m128i marked = _mm_or_si128(
+        _mm_or_si128(probe_sse2(p, sounding_heading), probe_sse2(p, profile_heading)),
+        probe_sse2(p, resistivity_heading));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(marked));
+}
+
+// Returns the first 16 positions from p that hold a mark, tested as long as
+// their bytes and the 28 after them lie before end; or no marks where that
+// stops.
 marked_positions mark_sse2(const char* p, const char* end) {
     constexpr std::size_t width = 16;
-    while (static_cast<std::size_t>(end - p) >= width + lookahead) {
-        const __m128i marked = _mm_or_si128(
-            _mm_or_si128(probe_sse2(p, sounding_heading), probe_sse2(p, profile_heading)),
-            probe_sse2(p, resistivity_heading));
-        if (const auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)))
-            return {p, marks};
-        p += width;
+    for (; static_cast<std::size_t>(end - p) >= group + lookahead; p += group) {
+        if (!first_letters_sse2(p))
+            continue;
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < group; i += width)
+            if (const std::uint32_t marks = marks_sse2(p + i))
+                return {p + i, marks};
     }
+    for (; static_cast<std::size_t>(end - p) >= width + lookahead; p += width)
+        if (const std::uint32_t marks = marks_sse2(p))
+            return {p, marks};
     return {p, 0};
 }
 #endif
 
 #ifdef REPORT_FILTER_AVX2
-// holds_sse2, probe_sse2 and mark_sse2 for groups of 32 positions, with AVX2.
+// load_sse2 to mark_sse2 for 32 positions at a time, with AVX2.
+
+__attribute__((target("avx2"))) __m256i load_avx2(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) bool first_letters_avx2(const char* p) {
+    __m256i found = _mm256_setzero_si256();
+#pragma GCC unroll 2
+    for (std::size_t i = 0; i < group; i += 32) {
+        const __m256i bytes = load_avx2(p + i);
+        found = _mm256_or_si256(
+            found, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sounding_heading[0])),
+                                   _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(resistivity_heading[0]))));
+    }
+    return !_mm256_testz_si256(found, found);
+}
 
 __attribute__((target("avx2"))) __m256i holds_avx2(const char* p, std::string_view heading,
                                                    std::size_t offset) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset));
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(heading[offset]));
+    return _mm256_cmpeq_epi8(load_avx2(p + offset), _mm256_set1_epi8(heading[offset]));
 }
 
 __attribute__((target("avx2"))) __m256i probe_avx2(const char* p, std::string_view heading) {
@@ -223,16 +274,26 @@ __attribute__((target("avx2"))) __m256i probe_avx2(const char* p, std::string_vi
                             holds_avx2(p, heading, heading.size() - 1));
 }
 
+__attribute__((target("avx2"))) std::uint32_t marks_avx2(const char* p) {
+    const __m256i marked = _mm256_or_si256(
+        _mm256_or_si256(probe_avx2(p, sounding_heading), probe_avx2(p, profile_heading)),
+        probe_avx2(p, resistivity_heading));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
+}
+
 __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const char* end) {
     constexpr std::size_t width = 32;
-    while (static_cast<std::size_t>(end - p) >= width + lookahead) {
-        const __m256i marked = _mm256_or_si256(
-            _mm256_or_si256(probe_avx2(p, sounding_heading), probe_avx2(p, profile_heading)),
-            probe_avx2(p, resistivity_heading));
-        if (const auto marks = static_cast<std::uint32_t>(_mm256_movemask_epi8(marked)))
-            return {p, marks};
-        p += width;
+    for (; static_cast<std::size_t>(end - p) >= group + lookahead; p += group) {
+        if (!first_letters_avx2(p))
+            continue;
+#pragma GCC unroll 2
+        for (std::size_t i = 0; i < group; i += width)
+            if (const std::uint32_t marks = marks_avx2(p + i))
+                return {p + i, marks};
     }
+    for (; static_cast<std::size_t>(end - p) >= width + lookahead; p += width)
+        if (const std::uint32_t marks = marks_avx2(p))
+            return {p, marks};
     return {p, 0};
 }
 
