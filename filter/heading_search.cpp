@@ -5,14 +5,16 @@
 #include <cstring>
 #include <string_view>
 
-// Every version does the same two steps.  A coarse test marks the positions
-// where three bytes of some heading are in place: its first and its last,
-// which text that looks like a heading but is cut short at either end fails,
-// and one between ("I" of SOUNDING, "L" of PROFILE, "I" of RESISTIVITIES).
-// Only at a marked position are the headings compared whole.  In text full of capitals and near misses of the
-// headings, marks are still rare, so the cost is that of the coarse test:
-// one pass over the bytes, as many positions at a time as the processor's
-// vectors hold.
+// Every version does the same steps over each window of 64 positions.  A
+// first test asks whether any of them holds the first letter of a heading,
+// "C" or "A", which passes over numeric tables quickly.  If one does, a
+// coarse test marks the positions where three bytes of some heading are in
+// place: its first and its last, which text that looks like a heading but is
+// cut short at either end fails, and its 20th ("I" of SOUNDING, "L" of
+// PROFILE, "I" of RESISTIVITIES).  Only at a marked position are the
+// headings compared whole.  In text full of capitals and near misses of the
+// headings, marks are still rare, so the cost is that of the two tests, as
+// many positions at a time as the processor's vectors hold.
 
 #if defined(__SSE2__)
 #define REPORT_FILTER_SSE2 1
@@ -37,13 +39,14 @@ constexpr std::string_view resistivity_heading = "APPARENT RESISTIVITIES";
 constexpr std::size_t sounding_last = sounding_heading.size() - 1;
 constexpr std::size_t profile_last = profile_heading.size() - 1;
 constexpr std::size_t resistivity_last = resistivity_heading.size() - 1;
-// The byte tested between the first and the last: the same position in all
-// three headings, so that one load serves them all, and the one where
-// capital text that is not a heading least often matches (see
-// bench/README.md).
-constexpr std::size_t told_apart = 19;
+// The byte tested between the first and the last: at the same position in
+// all three headings, so that one load serves them all.  Chosen by
+// measurement, see bench/README.md.
+constexpr std::size_t middle = 19;
 // How far past a position the coarse test looks.
 constexpr std::size_t lookahead = sounding_last;
+// Positions given the first-letter test at once.
+constexpr std::size_t window = 64;
 
 // Whether one of the three headings starts at p; end bounds the text.
 bool heading_starts_at(const char* p, const char* end) {
@@ -83,7 +86,7 @@ const char* first_heading_marked(const marked_positions& found, const char* end)
 
 // Returns where the first heading in [begin, end) starts, or end, with the
 // coarse test `mark`, which tests `width` positions at a time and returns the
-// first group that holds a mark.
+// first `width` positions from p that hold a mark.
 template <std::size_t width, marked_positions (*mark)(const char*, const char*)>
 const char* find_heading_by_vectors(const char* begin, const char* end) {
     const char* p = begin;
@@ -97,11 +100,8 @@ const char* find_heading_by_vectors(const char* begin, const char* end) {
     }
 }
 
-// The portable version.
-
-// Positions tested at once; a multiple of any vector width, so that the loops
-// below compile to vector compares where the compiler can.
-constexpr std::size_t window = 64;
+// The portable version: plain loops over a window, which GCC and Clang
+// compile to vector compares where they can.
 
 // Whether `p[at]` holds the byte of `text` at `offset`: 1 or 0, a number
 // rather than a bool because the tests below combine them arithmetically.
@@ -115,12 +115,12 @@ unsigned char holds(const unsigned char* p, std::size_t at, std::string_view tex
 // that there is no branch to stop the loop below from vectorising.
 bool probe_matches(const unsigned char* p, std::size_t at) {
     const unsigned char components = holds(p, at, sounding_heading, 0);
-    return (components & holds(p, at, sounding_heading, told_apart) &
+    return (components & holds(p, at, sounding_heading, middle) &
             holds(p, at, sounding_heading, sounding_last)) |
-           (components & holds(p, at, profile_heading, told_apart) &
+           (components & holds(p, at, profile_heading, middle) &
             holds(p, at, profile_heading, profile_last)) |
            (holds(p, at, resistivity_heading, 0) &
-            holds(p, at, resistivity_heading, told_apart) &
+            holds(p, at, resistivity_heading, middle) &
             holds(p, at, resistivity_heading, resistivity_last));
 }
 
@@ -175,12 +175,10 @@ const char* find_heading_portable(const char* begin, const char* end) {
     return find_heading_one_by_one(p, end);
 }
 
-// The vector versions first test whether any of `group` positions holds the
-// first letter of a heading, as the portable one does: that passes over
-// numeric tables at a fraction of the cost of the probe, and costs text full
-// of capitals little, because the probe's loads then find the bytes in the
-// cache.
-constexpr std::size_t group = 64;
+// The vector versions.  On text full of capitals the first-letter test
+// nearly always passes, but costs little: the probe's loads then find the
+// window's bytes in the cache.  Their short loops over a window are unrolled
+// by a pragma: GCC 12 at -O2 keeps them as loops, at half the speed.
 
 #ifdef REPORT_FILTER_SSE2
 // Returns the 16 bytes from p.
@@ -188,12 +186,12 @@ __m128i load_sse2(const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Whether any of the `group` positions from p holds the first letter of a
-// heading.
+// Whether any of the `window` positions from p holds the first letter of a
+// heading ("C" of both COMPONENTS headings, "A" of APPARENT).
 bool first_letters_sse2(const char* p) {
     __m128i found = _mm_setzero_si128();
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < group; i += 16) {
+    for (std::size_t i = 0; i < window; i += 16) {
         const __m128i bytes = load_sse2(p + i);
         found = _mm_or_si128(found,
                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(sounding_heading[0])),
@@ -212,7 +210,7 @@ __m128i holds_sse2(const char* p, std::string_view heading, std::size_t offset) 
 // `heading` are in place.
 __m128i probe_sse2(const char* p, std::string_view heading) {
     return _mm_and_si128(_mm_and_si128(holds_sse2(p, heading, 0),
-                                       holds_sse2(p, heading, told_apart)),
+                                       holds_sse2(p, heading, middle)),
                          holds_sse2(p, heading, heading.size() - 1));
 }
 
@@ -224,16 +222,16 @@ std::uint32_t marks_sse2(const char* p) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(marked));
 }
 
-// Returns the first 16 positions from p that hold a mark, tested as long as
-// their bytes and the 28 after them lie before end; or no marks where that
-// stops.
+// Returns the first 16 positions from p, in steps of 16, that hold a mark,
+// tested as long as their bytes and the 28 after them lie before end; or no
+// marks where that stops.
 marked_positions mark_sse2(const char* p, const char* end) {
     constexpr std::size_t width = 16;
-    for (; static_cast<std::size_t>(end - p) >= group + lookahead; p += group) {
+    for (; static_cast<std::size_t>(end - p) >= window + lookahead; p += window) {
         if (!first_letters_sse2(p))
             continue;
 #pragma GCC unroll 4
-        for (std::size_t i = 0; i < group; i += width)
+        for (std::size_t i = 0; i < window; i += width)
             if (const std::uint32_t marks = marks_sse2(p + i))
                 return {p + i, marks};
     }
@@ -254,7 +252,7 @@ __attribute__((target("avx2"))) __m256i load_avx2(const char* p) {
 __attribute__((target("avx2"))) bool first_letters_avx2(const char* p) {
     __m256i found = _mm256_setzero_si256();
 #pragma GCC unroll 2
-    for (std::size_t i = 0; i < group; i += 32) {
+    for (std::size_t i = 0; i < window; i += 32) {
         const __m256i bytes = load_avx2(p + i);
         found = _mm256_or_si256(
             found, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sounding_heading[0])),
@@ -270,7 +268,7 @@ __attribute__((target("avx2"))) __m256i holds_avx2(const char* p, std::string_vi
 
 __attribute__((target("avx2"))) __m256i probe_avx2(const char* p, std::string_view heading) {
     return _mm256_and_si256(_mm256_and_si256(holds_avx2(p, heading, 0),
-                                             holds_avx2(p, heading, told_apart)),
+                                             holds_avx2(p, heading, middle)),
                             holds_avx2(p, heading, heading.size() - 1));
 }
 
@@ -283,11 +281,11 @@ __attribute__((target("avx2"))) std::uint32_t marks_avx2(const char* p) {
 
 __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const char* end) {
     constexpr std::size_t width = 32;
-    for (; static_cast<std::size_t>(end - p) >= group + lookahead; p += group) {
+    for (; static_cast<std::size_t>(end - p) >= window + lookahead; p += window) {
         if (!first_letters_avx2(p))
             continue;
 #pragma GCC unroll 2
-        for (std::size_t i = 0; i < group; i += width)
+        for (std::size_t i = 0; i < window; i += width)
             if (const std::uint32_t marks = marks_avx2(p + i))
                 return {p + i, marks};
     }
