@@ -10,10 +10,10 @@
 #include <string_view>
 
 // The filter reads big blocks and searches each whole block for headings
-// first (heading_search.hpp); only around a hit does it look for the bounds
-// of the line.  Between two headings the state cannot change, so the run of
-// lines between them is kept or skipped as one piece.  The kept pieces of a
-// block are gathered at its front and written with one call.
+// first; only around a hit does it look for the bounds of the line.  Between
+// two headings the state cannot change, so the run of lines between them is
+// kept or skipped as one piece.  The kept pieces of a block are gathered at
+// its front and written with one call.  The search is heading_search.cpp's.
 
 namespace {
 
