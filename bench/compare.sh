@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Times report-filter on generated reports in /dev/shm against
+#  - floor: bench/floor.c, the least any one-pass filter does: reads the
+#    report in 256 KiB blocks, scans every byte once (memchr) and writes as
+#    many bytes as report-filter keeps;
 #  - dd: reads and writes every byte once, through user space;
-#  - read+write: dd reading every byte and writing as many as report-filter
-#    keeps, which is what any filter has to do at least;
 #  - baseline: the classic fgets/strstr/fputs filter (bench/baseline.c);
 # checks that report-filter's copy equals the baseline's, and measures
 # report-filter's peak resident memory.
 #
 #   bench/compare.sh [SIZE_MIB]      (default 1024; RUNS=5 timed runs each)
+#
+# FILTER=PATH times another build of report-filter in its place (an older
+# version, say); the memory figures are still taken of this tree's build.
 #
 # Needs cmake, a C and a C++ compiler, and GNU time as /usr/bin/time
 # (Debian: apt-get install time).  Builds into build-compare/.  Times are
@@ -32,6 +36,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OF
 cmake --build "$build" --target report-filter -j2 >/dev/null
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 cc -O2 -o "$build/baseline" "$root/bench/baseline.c"
+cc -O2 -o "$build/floor" "$root/bench/floor.c"
+filter=${FILTER:-$build/report-filter}
 
 work=$(mktemp -d /dev/shm/report-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -53,7 +59,7 @@ median() {
 # verdict OK: "met" when OK is 1, else "NOT met".
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
 
-programs=(filter dd read+write baseline)
+programs=(filter floor dd baseline)
 results=()
 for kind in realistic text; do
     report=$work/$kind.txt
@@ -61,14 +67,13 @@ for kind in realistic text; do
     bytes=$(stat -c %s "$report")
 
     # One untimed round warms the cache and gives the copies to compare.
-    "$build/report-filter" "$report" "$work/filter.out"
+    "$filter" "$report" "$work/filter.out"
     "$build/baseline" "$report" "$work/baseline.out"
     if ! cmp -s "$work/filter.out" "$work/baseline.out"; then
         echo "FAIL: report-filter and the baseline disagree on the $kind report" >&2
         exit 1
     fi
     kept=$(stat -c %s "$work/filter.out")
-    kept_mib=$(((kept + (1 << 19)) >> 20))
     dd if="$report" of="$work/dd.out" bs=1M status=none
 
     declare -A times=()
@@ -78,14 +83,17 @@ for kind in realistic text; do
             out=$work/$program.out
             rm -f "$out"
             case $program in
-                filter) command=("$build/report-filter" "$report" "$out") ;;
+                filter) command=("$filter" "$report" "$out") ;;
+                # The floor prints its count of line-feeds on standard error.
+                floor) command=("$build/floor" "$report" "$out" "$kept") ;;
                 dd) command=(dd if="$report" of="$out" bs=1M status=none) ;;
-                read+write) command=(sh -c 'dd if="$1" of="$2" bs=1M count="$3" status=none &&
-                                            dd if="$1" of=/dev/null bs=1M skip="$3" status=none' \
-                                     read+write "$report" "$out" "$kept_mib") ;;
                 baseline) command=("$build/baseline" "$report" "$out") ;;
             esac
-            times[$program]+="$(seconds "${command[@]}") "
+            if [ "$program" = floor ]; then
+                times[$program]+="$(seconds "${command[@]}" 2>/dev/null) "
+            else
+                times[$program]+="$(seconds "${command[@]}") "
+            fi
         done
     done
     rm -f "$work"/*.out
@@ -107,19 +115,20 @@ done
 echo
 echo "Reports of $size_mib MiB on /dev/shm, copies to /dev/shm; medians of $runs runs:"
 echo "wall seconds, CPU seconds in brackets"
-printf '%-10s %6s %15s %15s %15s %15s %10s %12s %14s\n' kind kept dd report-filter \
-    read+write baseline filter/dd base/filter read+write/dd
+printf '%-10s %6s %15s %15s %15s %15s %12s %10s %12s\n' kind kept floor dd report-filter \
+    baseline filter/floor filter/dd base/filter
 for line in "${results[@]}"; do
-    read -r kind bytes kept f fc d dc w wc b bc <<<"$line"
-    if [ "$kind" = realistic ]; then max_dd=0.75 min_speedup=5; else max_dd=1.5 min_speedup=2; fi
-    awk -v k="$kind" -v bytes="$bytes" -v kept="$kept" -v f="$f" -v fc="$fc" -v d="$d" \
-        -v dc="$dc" -v w="$w" -v wc="$wc" -v b="$b" -v bc="$bc" \
-        -v max_dd="$max_dd" -v min_speedup="$min_speedup" 'BEGIN {
-        r1 = f / d; r2 = b / f
-        printf "%-10s %5.1f%% %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %10.2f %12.2f %14.2f\n",
-            k, 100 * kept / bytes, d, dc, f, fc, w, wc, b, bc, r1, r2, w / d
-        printf "%10s target filter/dd <= %s: %s; base/filter >= %s: %s\n", "",
-            max_dd, (r1 <= max_dd ? "met" : "NOT met"), min_speedup, (r2 >= min_speedup ? "met" : "NOT met") }'
+    read -r kind bytes kept f fc l lc d dc b bc <<<"$line"
+    if [ "$kind" = realistic ]; then max_floor=1.15 min_speedup=5; else max_floor=1.5 min_speedup=2; fi
+    awk -v k="$kind" -v bytes="$bytes" -v kept="$kept" -v f="$f" -v fc="$fc" -v l="$l" \
+        -v lc="$lc" -v d="$d" -v dc="$dc" -v b="$b" -v bc="$bc" \
+        -v max_floor="$max_floor" -v min_speedup="$min_speedup" 'BEGIN {
+        r1 = f / l; r2 = b / f
+        printf "%-10s %5.1f%% %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %12.2f %10.2f %12.2f\n",
+            k, 100 * kept / bytes, l, lc, d, dc, f, fc, b, bc, r1, f / d, r2
+        printf "%10s target filter/floor <= %s: %s (CPU %.2f); base/filter >= %s: %s\n", "",
+            max_floor, (r1 <= max_floor ? "met" : "NOT met"), fc / lc, min_speedup,
+            (r2 >= min_speedup ? "met" : "NOT met") }'
 done
 
 # peak_kib INPUT: report-filter's peak resident memory on INPUT, in KiB.

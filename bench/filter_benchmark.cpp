@@ -1,6 +1,7 @@
 // Throughput of filter_report on generated reports held in memory, so that
 // the figures show the filter's own cost without the file system's, beside
-// a plain copy of the same blocks.  The input is read from memory; the copy
+// a plain copy of the same blocks; with the best heading search the
+// processor runs, over block sizes, and with each version of the search.  The input is read from memory; the copy
 // goes to /dev/null.
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "heading_search.hpp"
 #include "report_generator.hpp"
 #include "section_filter.hpp"
 
@@ -66,6 +68,17 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
                             static_cast<std::int64_t>(report.size()));
 }
 
+// Filters the report of `kind` as filter_in_memory does, with the version
+// `search` of the heading search; skipped where the processor cannot run it.
+void filter_with_search(benchmark::State& state, report_kind kind, heading_search search) {
+    if (!choose_search(search)) {
+        state.SkipWithError("this processor cannot run this search");
+        return;
+    }
+    filter_in_memory(state, kind);
+    choose_search(best_search());
+}
+
 // Copies the report of `kind` from memory to the same output in blocks of
 // the size in the benchmark's argument: what filtering would cost if finding
 // the headings were free.
@@ -97,5 +110,19 @@ BENCHMARK_CAPTURE(filter_in_memory, realistic, report_kind::realistic)
     ->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_in_memory, text, report_kind::text)
     ->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// Each version of the heading search, with the default block size.
+BENCHMARK_CAPTURE(filter_with_search, realistic/portable, report_kind::realistic,
+                  heading_search::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, realistic/sse2, report_kind::realistic,
+                  heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, realistic/avx2, report_kind::realistic,
+                  heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, text/portable, report_kind::text,
+                  heading_search::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, text/sse2, report_kind::text,
+                  heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, text/avx2, report_kind::text,
+                  heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "section_filter.hpp"
 
+#include "heading_search.hpp"
 #include "line_ends.hpp"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 // first; only around a hit does it look for the bounds of the line.  Between
 // two headings the state cannot change, so the run of lines between them is
 // kept or skipped as one piece.  The kept pieces of a block are gathered at
-// its front and written with one call.
+// its front and written with one call.  The search is heading_search.cpp's.
 
 namespace {
 
@@ -53,108 +54,6 @@ heading classify_line(std::string_view line) {
     if (line.find(resistivity_heading) != std::string_view::npos)
         return heading::resistivity;
     return heading::none;
-}
-
-// The coarse search tests three bytes of each heading: its first and its
-// last, which text that looks like a heading but is cut short at either end
-// fails, and the letter that tells the headings apart ("S" of SOUNDING, "P"
-// of PROFILE, "R" of RESISTIVITIES).
-constexpr std::size_t sounding_last = sounding_heading.size() - 1;
-constexpr std::size_t profile_last = profile_heading.size() - 1;
-constexpr std::size_t resistivity_last = resistivity_heading.size() - 1;
-constexpr std::size_t components_letter = 14;
-constexpr std::size_t resistivity_letter = 9;
-// How far past a position the coarse test looks.
-constexpr std::size_t lookahead = sounding_last;
-// Positions tested at once by the coarse search; a multiple of any vector
-// width, so the loops below compile to vector compares.
-constexpr std::size_t window = 64;
-
-// Whether `p[at]` holds the byte of `text` at `offset`: 1 or 0, a number
-// rather than a bool because the tests below combine them arithmetically.
-unsigned char holds(const unsigned char* p, std::size_t at, std::string_view text,
-                    std::size_t offset) {
-    return p[at + offset] == static_cast<unsigned char>(text[offset]);
-}
-
-// Whether the three bytes tested for some heading are in place at p[at].
-// Reads p[at .. at + lookahead].  Bitwise operators, not logical ones, so
-// that there is no branch to stop the loop below from vectorising.
-bool probe_matches(const unsigned char* p, std::size_t at) {
-    const unsigned char components = holds(p, at, sounding_heading, 0);
-    return (components & holds(p, at, sounding_heading, components_letter) &
-            holds(p, at, sounding_heading, sounding_last)) |
-           (components & holds(p, at, profile_heading, components_letter) &
-            holds(p, at, profile_heading, profile_last)) |
-           (holds(p, at, resistivity_heading, 0) &
-            holds(p, at, resistivity_heading, resistivity_letter) &
-            holds(p, at, resistivity_heading, resistivity_last));
-}
-
-// Returns how many of the `window` positions from p hold the first letter of
-// a heading.  A third of the cost of mark_candidates, and enough to pass over
-// the windows of a numeric table, which hold neither "C" nor "A"; text full
-// of capitals passes it nearly everywhere and pays for both.
-std::size_t count_first_letters(const unsigned char* p) {
-    unsigned char count = 0;  // at most window, so a byte holds it
-    for (std::size_t i = 0; i < window; ++i)
-        count = static_cast<unsigned char>(count + (holds(p, i, sounding_heading, 0) |
-                                                     holds(p, i, resistivity_heading, 0)));
-    return count;
-}
-
-// Marks in `candidates` with a 1 each of the `window` positions from p where
-// a heading may start.  Returns how many there are.  Reads p[0 .. window +
-// lookahead).  The loop has no early exit, and it counts in bytes rather than
-// or-ing flags, which lets GCC and Clang alike compile it to 16 positions per
-// vector compare.  Its cost does not depend on the letters of the text.
-std::size_t mark_candidates(const unsigned char* p, unsigned char (&candidates)[window]) {
-    unsigned char count = 0;  // at most window, so a byte holds it
-    for (std::size_t i = 0; i < window; ++i) {
-        candidates[i] = probe_matches(p, i);
-        count = static_cast<unsigned char>(count + candidates[i]);
-    }
-    return count;
-}
-
-// Returns the first marked position at or after `from`, or window.  Marks
-// are few even in text full of near misses, and memchr skips the positions
-// between them faster than a loop would.
-std::size_t next_candidate(const unsigned char (&candidates)[window], std::size_t from) {
-    const void* mark = std::memchr(candidates + from, 1, window - from);
-    return mark != nullptr
-               ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - candidates)
-               : window;
-}
-
-// Whether one of the three headings starts at p; end bounds the text.
-bool heading_starts_at(const char* p, const char* end) {
-    const std::string_view rest(p, static_cast<std::size_t>(end - p));
-    return rest.starts_with(sounding_heading) ||
-           rest.starts_with(profile_heading) ||
-           rest.starts_with(resistivity_heading);
-}
-
-// Returns where the first heading in [begin, end) starts, or end.  A window
-// costs one or two vectorised passes; the exact comparison runs only where
-// all three bytes of a heading are in place.
-const char* find_heading(const char* begin, const char* end) {
-    const char* p = begin;
-    unsigned char candidates[window];
-    while (static_cast<std::size_t>(end - p) >= window + lookahead) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(p);
-        if (count_first_letters(bytes) != 0 && mark_candidates(bytes, candidates) != 0) {
-            for (std::size_t i = next_candidate(candidates, 0); i != window;
-                 i = next_candidate(candidates, i + 1))
-                if (heading_starts_at(p + i, end))
-                    return p + i;
-        }
-        p += window;
-    }
-    for (; p != end; ++p)
-        if (heading_starts_at(p, end))
-            return p;
-    return end;
 }
 
 // Returns the start of the line holding `at`; begin is a line start.

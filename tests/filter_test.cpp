@@ -17,6 +17,7 @@
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "scratch_file.hpp"
+#include "search_choice.hpp"
 #include "section_filter.hpp"
 #include "test_files.hpp"
 
@@ -125,7 +126,13 @@ const std::vector<filter_case> cases = {
      "COMPONENTS IN SOUNDING FORMA\nAPPARENT RESISTIVITIE\nCOMPONENTS IN PROFILE\n"},
 };
 
-TEST(SectionFilter, EdgeCasesWithEveryBlockSize) {
+// The tests of this fixture run once with each version of the heading search
+// that the processor runs: SectionFilterWithSearch/TEST/portable, .../avx2.
+class SectionFilterWithSearch : public with_each_search {};
+INSTANTIATE_TEST_SUITE_P(, SectionFilterWithSearch, ::testing::ValuesIn(available_searches()),
+                         name_of_search);
+
+TEST_P(SectionFilterWithSearch, EdgeCasesWithEveryBlockSize) {
     for (const filter_case& c : cases) {
         ASSERT_EQ(reference_filter(c.report), c.expected) << "model disagrees: " << c.name;
         for (std::size_t block : block_sizes)
@@ -174,7 +181,7 @@ TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
 // Random reports built from headings, near misses, line ends, NULs and long
 // runs, filtered with random block sizes and delivered in random pieces with
 // reads now and then interrupted, must match the model exactly.
-TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
+TEST_P(SectionFilterWithSearch, AgreesWithLineModelOnRandomReports) {
     const std::vector<std::string> pieces = {
         sounding, profile, resistivity, "COMPONENTS IN TIME DOMAIN", "APPARENT CONDUCTIVITY",
         "COMPONENTS IN SOUNDING FORMA", "OMPONENTS IN PROFILE FORMAT", "APPARENT  RESISTIVITIES",
@@ -207,7 +214,7 @@ TEST(SectionFilter, AgreesWithLineModelOnRandomReports) {
 // Each heading at every offset from a block's start across three search
 // windows, and near the block's end, where the search runs out of room for a
 // whole window.
-TEST(SectionFilter, FindsHeadingsAtEveryOffset) {
+TEST_P(SectionFilterWithSearch, FindsHeadingsAtEveryOffset) {
     for (const std::string& heading : {sounding, profile, resistivity}) {
         for (std::size_t offset = 0; offset < 200; ++offset) {
             const std::string report = "kept\n" + std::string(offset, '.') + heading +

@@ -1,11 +1,12 @@
 // libFuzzer target: the section filter on arbitrary bytes must write exactly
 // what the plain line-by-line model in reference_model.hpp writes, whatever
 // the block size and however the report arrives: in pieces of any length,
-// with reads interrupted by signals, or failing part-way.
+// with reads interrupted by signals, or failing part-way, and whichever
+// version of the heading search it uses.
 //
-// An input is a block-size byte and a delivery byte, followed by the report.
-// corpus/ holds the seeds: the sample report from examples/ and the edge
-// cases of filter_test.cpp, each behind two such bytes.
+// An input is a block-size byte, a delivery byte and a search byte, followed
+// by the report.  corpus/ holds the seeds: the sample report from examples/
+// and the edge cases of filter_test.cpp, each behind three such bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "piece_feed.hpp"
+#include "heading_search.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
 
@@ -47,6 +49,15 @@ void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
         feed.fail_at = feed.report.size() / 2;
 }
 
+// Makes the filter use the version of the heading search that the byte
+// `selector` names (its value modulo the number of versions); where the
+// processor cannot run that one, the best it can.
+void choose_search_by(unsigned char selector) {
+    constexpr std::size_t count = sizeof every_heading_search / sizeof every_heading_search[0];
+    if (!choose_search(every_heading_search[selector % count]))
+        choose_search(best_search());
+}
+
 // Stops the run when the filter and the model disagree; libFuzzer keeps the
 // input that did it.
 [[noreturn]] void disagree(const char* what, std::size_t block) {
@@ -57,10 +68,11 @@ void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2)
+    if (size < 3)
         return 0;
     const std::size_t block = block_size_from(data[0]);
-    const std::string report(reinterpret_cast<const char*>(data) + 2, size - 2);
+    choose_search_by(data[2]);
+    const std::string report(reinterpret_cast<const char*>(data) + 3, size - 3);
     piece_feed feed{report};
     unsigned seed = data[1];
     plan_delivery(feed, data[1], seed);

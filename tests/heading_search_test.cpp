@@ -1,0 +1,191 @@
+// The heading search by itself, each version that this processor runs on the
+// same cases, against a plain search: headings at every offset of a vector
+// and of a window, near misses at every byte, and ranges that end before,
+// inside and just after a heading.  Each range is searched in a heap block of
+// exactly its size, so that a read outside it stops the sanitized build.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "heading_search.hpp"
+#include "search_choice.hpp"
+
+namespace {
+
+const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
+const std::string profile = "COMPONENTS IN PROFILE FORMAT";
+const std::string resistivity = "APPARENT RESISTIVITIES";
+const std::vector<std::string> headings = {sounding, profile, resistivity};
+
+// Filler without a heading: dots, and capitals that pass the coarse tests'
+// first letters everywhere.
+const std::vector<std::string> fillers = {
+    std::string(600, '.'),
+    [] {
+        std::string text;
+        while (text.size() < 600)
+            text += "CAPITAL CASING APPARENT CONDUCTIVITY COMPONENTS IN TIME DOMAIN\n";
+        return text;
+    }()};
+
+// The offsets tried: every one across two windows of the portable version
+// (64 positions and 28 bytes read past them) and past the 16- and
+// 32-position vectors several times over.
+constexpr std::size_t offsets = 2 * (64 + 28) + 8;
+
+// Where the first heading in `text` starts, or its size: the plain way.
+std::size_t first_heading_plainly(std::string_view text) {
+    std::size_t first = text.size();
+    for (const std::string& heading : headings)
+        first = std::min(first, std::min(text.find(heading), text.size()));
+    return first;
+}
+
+// Where the version `search` finds the first heading in `text`, as an offset
+// into it, or its size.  The text is copied into a heap block of its exact
+// size first.
+std::size_t search_offset(heading_search search, std::string_view text) {
+    const std::unique_ptr<char[]> block(new char[text.size()]);
+    if (!text.empty())
+        std::memcpy(block.get(), text.data(), text.size());
+    const char* found = find_heading_with(search, block.get(), block.get() + text.size());
+    return static_cast<std::size_t>(found - block.get());
+}
+
+// `heading` with the byte at `at` changed: a capital to lower case, a blank
+// to a NUL.
+std::string near_miss(const std::string& heading, std::size_t at) {
+    std::string missed = heading;
+    missed[at] = static_cast<char>(missed[at] ^ 0x20);
+    return missed;
+}
+
+class HeadingSearch : public with_each_search {};
+INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_searches()),
+                         name_of_search);
+
+// Each heading at every offset, with text after it of every length from none
+// to more than a vector, so that the range ends at every place past it.
+TEST_P(HeadingSearch, FindsEachHeadingAtEveryOffset) {
+    for (const std::string& filler : fillers)
+        for (const std::string& heading : headings)
+            for (std::size_t offset = 0; offset < offsets; ++offset)
+                for (std::size_t after = 0; after < 40; ++after) {
+                    const std::string text =
+                        filler.substr(0, offset) + heading + filler.substr(offset, after);
+                    ASSERT_EQ(search_offset(GetParam(), text), offset)
+                        << heading << " at " << offset << ", " << after << " bytes after it";
+                }
+}
+
+// A heading with any one byte changed is no heading, wherever it stands; the
+// real heading after it is still found.
+TEST_P(HeadingSearch, NearMissesAtEveryByteAreNotHeadings) {
+    for (const std::string& filler : fillers)
+        for (const std::string& heading : headings)
+            for (std::size_t at = 0; at < heading.size(); ++at)
+                for (std::size_t offset = 0; offset < offsets; ++offset) {
+                    const std::string missed =
+                        filler.substr(0, offset) + near_miss(heading, at) + filler.substr(0, 40);
+                    ASSERT_EQ(search_offset(GetParam(), missed), missed.size())
+                        << heading << " changed at byte " << at << ", at offset " << offset;
+                    const std::string then_found = missed + heading;
+                    ASSERT_EQ(search_offset(GetParam(), then_found), missed.size())
+                        << heading << " changed at byte " << at << ", at offset " << offset
+                        << ", the heading after it";
+                }
+}
+
+// A range that ends before a heading, or inside it, holds none; one that ends
+// just after it holds it.
+TEST_P(HeadingSearch, RangeEndsBeforeInsideAndJustAfterAHeading) {
+    for (const std::string& filler : fillers)
+        for (const std::string& heading : headings)
+            for (std::size_t offset = 0; offset < offsets; ++offset) {
+                const std::string text = filler.substr(0, offset) + heading;
+                for (std::size_t end = offset; end <= text.size(); ++end) {
+                    const std::size_t expected = end == text.size() ? offset : end;
+                    ASSERT_EQ(search_offset(GetParam(), std::string_view(text).substr(0, end)),
+                              expected)
+                        << heading << " at " << offset << ", range ending " << end - offset
+                        << " bytes into it";
+                }
+            }
+}
+
+// Of two headings in a range, the first is found, whichever they are.
+TEST_P(HeadingSearch, FindsTheFirstOfTwo) {
+    for (const std::string& first : headings)
+        for (const std::string& second : headings)
+            for (std::size_t offset = 0; offset < 70; ++offset)
+                for (std::size_t gap = 0; gap < 40; ++gap) {
+                    const std::string text = std::string(offset, 'C') + first +
+                                             std::string(gap, 'A') + second + "\n";
+                    ASSERT_EQ(search_offset(GetParam(), text), offset)
+                        << first << " at " << offset << ", then " << second << " after " << gap;
+                }
+}
+
+// Random text built from headings, near misses, capitals and line ends,
+// searched whole and from random starts, agrees with the plain search.
+TEST_P(HeadingSearch, AgreesWithAPlainSearchOnRandomText) {
+    const std::vector<std::string> pieces = {
+        sounding, profile, resistivity, "COMPONENTS IN SOUNDING FORMA",
+        "OMPONENTS IN PROFILE FORMAT", "APPARENT  RESISTIVITIES", "COMPONENTS IN SOUNDING FORXAT",
+        "CXMPONENTS IN PROFILE FORMAT", "APPARENT RESISTIVITXES", "APPARENT RESISTIVITY S",
+        "CONDUCTIVITY APPARENT RESIST", "\n", "\r\n", std::string(1, '\0'), "C", "A", "S", "T",
+        " ", "12.5 -3.25e+01", std::string(70, '-')};
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 30)(random);
+        for (int i = 0; i < count; ++i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        const std::size_t start = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        const std::string_view range = std::string_view(text).substr(start);
+        ASSERT_EQ(search_offset(GetParam(), range), first_heading_plainly(range))
+            << "round " << round << ": \"" << range << "\"";
+    }
+}
+
+// What this processor runs, printed for the record (CI checks the line under
+// an emulated processor without AVX2); by default the filter uses the best.
+TEST(HeadingSearchChoice, TheFilterUsesTheBestVersionByDefault) {
+    std::string available;
+    for (heading_search search : available_searches())
+        available += std::string(" ") + search_name(search);
+    std::printf("heading search: %s chosen; available here:%s\n", search_name(chosen_search()),
+                available.c_str());
+    EXPECT_TRUE(search_available(heading_search::portable));
+    EXPECT_TRUE(search_available(best_search()));
+    EXPECT_EQ(chosen_search(), best_search());
+    for (heading_search search : every_heading_search) {
+        if (search_available(search)) {
+            EXPECT_LE(static_cast<int>(search), static_cast<int>(best_search()))
+                << search_name(search) << " is available and better than the best";
+        }
+    }
+}
+
+// A version that the processor cannot run is refused, and the choice stays.
+TEST(HeadingSearchChoice, AVersionTheProcessorLacksIsRefused) {
+    for (heading_search search : every_heading_search) {
+        if (search_available(search))
+            continue;
+        EXPECT_FALSE(choose_search(search)) << search_name(search);
+        EXPECT_EQ(chosen_search(), best_search());
+    }
+    ASSERT_TRUE(choose_search(heading_search::portable));
+    EXPECT_EQ(chosen_search(), heading_search::portable);
+    ASSERT_TRUE(choose_search(best_search()));
+}
+
+}  // namespace
