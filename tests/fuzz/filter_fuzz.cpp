@@ -2,7 +2,8 @@
 // what the plain line-by-line model in reference_model.hpp writes, whatever
 // the block size and however the report arrives: in pieces of any length,
 // with reads interrupted by signals, or failing part-way, and whichever
-// version of the heading search it uses.
+// version of the heading search it uses; and, read and written with
+// Windows' line-end rules, exactly what the models of those rules give.
 //
 // An input is a block-size byte, a delivery byte and a search byte, followed
 // by the report.  corpus/ holds the seeds: the sample report from examples/
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_ends.hpp"
 #include "piece_feed.hpp"
 #include "heading_search.hpp"
 #include "reference_model.hpp"
@@ -35,7 +37,8 @@ std::size_t block_size_from(unsigned char selector) {
 // Sets up `feed` as the byte `selector` says.  The low five bits give the
 // longest piece (0: as much as each read asks for; the lengths then vary from
 // one byte up), bit 5 interrupts every third read, and bit 6 makes reads fail
-// once half the report has arrived.
+// once half the report has arrived.  (Bit 7 asks for Windows' line-end rules:
+// see LLVMFuzzerTestOneInput.)
 void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
     const std::size_t longest = selector & 31u;
     if (longest != 0)
@@ -82,16 +85,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* output = open_memstream(&written, &written_size);
     if (output == nullptr)
         disagree("cannot open a memory stream", block);
-    const filter_outcome outcome = filter_report(source_of(feed), output, block);
+    // Bit 7 of the delivery byte: the report is read through the line-end
+    // translation and the copy written with CR LF, as on Windows.
+    const bool crlf = (data[1] & 128u) != 0;
+    const filter_outcome outcome =
+        filter_report(crlf ? crlf_translated(source_of(feed)) : source_of(feed), output, block,
+                      crlf ? line_ends::crlf : line_ends::as_read);
     if (std::fclose(output) != 0)
         disagree("the output stream failed", block);
     const std::string copy(written, written_size);
     std::free(written);
 
-    const bool fails = feed.fail_at != std::string_view::npos;
+    const std::string_view arrived = std::string_view(report).substr(0, feed.fail_at);
+    // A 0x1A ends a translated report before a failure that follows it.
+    const bool fails = feed.fail_at != std::string_view::npos &&
+                       !(crlf && arrived.find('\x1a') != std::string_view::npos);
     if (outcome.failure != (fails ? stream_failure::reading : stream_failure::none))
         disagree("filter_report reported the wrong outcome", block);
-    if (copy != reference_filter(fails ? std::string_view(report).substr(0, feed.fail_at) : report))
+    const std::string expected = crlf ? crlf_written(reference_filter(text_mode_read(arrived)))
+                                      : reference_filter(arrived);
+    if (copy != expected)
         disagree("the copy differs from the model's", block);
     return 0;
 }
