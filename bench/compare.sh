@@ -36,7 +36,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OF
 cmake --build "$build" --target report-filter -j2 >/dev/null
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 cc -O2 -o "$build/baseline" "$root/bench/baseline.c"
-cc -O2 -o "$build/floor" "$root/bench/floor.c"
+cc -O3 -o "$build/floor" "$root/bench/floor.c"
 filter=${FILTER:-$build/report-filter}
 
 work=$(mktemp -d /dev/shm/report-bench.XXXXXX)

@@ -1,9 +1,14 @@
 #include "line_ends.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,45 +23,58 @@ struct translation {
     int pending_error = 0;   // a failed read that came after a held CR
 };
 
-// Returns the first occurrence of `byte` in [begin, end), or end.
-const char* find_byte(const char* begin, const char* end, char byte) {
-    const void* found = std::memchr(begin, byte, static_cast<std::size_t>(end - begin));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-}
-
-// Turns every CR LF in text[0, size) into a line-feed, in place.  Returns the
-// new size.  Between two CRs the bytes move as one piece.
-std::size_t squeeze_crlf(char* text, std::size_t size) {
-    const char* const end = text + size;
-    const char* in = find_byte(text, end, '\r');
-    char* out = text + (in - text);
-    while (in != end) {
-        if (in + 1 != end && in[1] == '\n')
-            ++in;  // the CR of a CR LF is dropped
-        const char* next_cr = find_byte(in + 1, end, '\r');
-        std::memmove(out, in, static_cast<std::size_t>(next_cr - in));
-        out += next_cr - in;
-        in = next_cr;
+// Returns the first byte in [begin, end) that is `a` or `b`, or end.  Sixteen
+// bytes at a time with SSE2 (every x86-64, and the 32-bit Windows build):
+// memchr finds only one byte, and not every C runtime's is quick (wine's
+// looks at one byte at a time).
+const char* find_either(const char* begin, const char* end, char a, char b) {
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i as = _mm_set1_epi8(a);
+    const __m128i bs = _mm_set1_epi8(b);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, as), _mm_cmpeq_epi8(bytes, bs)));
+        if (found != 0)
+            return p + std::countr_zero(static_cast<unsigned>(found));
     }
-    return static_cast<std::size_t>(out - text);
+#endif
+    for (; p != end; ++p)
+        if (*p == a || *p == b)
+            return p;
+    return end;
 }
 
 // Applies the reading rules to the raw bytes text[0, size), in place, and
 // returns how many translated bytes are left.  `at_end`: no raw byte follows
-// these.  A 0x1A ends the input; a CR at the end waits in the state.
+// these.  A 0x1A ends the input; a CR at the end waits in the state.  One
+// pass: the bytes between two CRs move as one piece.
 std::size_t translate(translation& state, char* text, std::size_t size, bool at_end) {
-    const char* stop = find_byte(text, text + size, end_of_file_byte);
-    if (stop != text + size) {
-        size = static_cast<std::size_t>(stop - text);
-        state.ended = true;
-        at_end = true;
+    const char* const end = text + size;
+    const char* in = text;
+    char* out = text;
+    for (;;) {
+        const char* const found = find_either(in, end, '\r', end_of_file_byte);
+        if (out != in)
+            std::memmove(out, in, static_cast<std::size_t>(found - in));
+        out += found - in;
+        if (found == end)
+            break;
+        if (*found == end_of_file_byte) {
+            state.ended = true;
+            break;
+        }
+        if (found + 1 == end && !at_end) {
+            state.holding = true;
+            state.held = '\r';
+            break;
+        }
+        if (found + 1 == end || found[1] != '\n')
+            *out++ = '\r';  // a CR not followed by LF stays; that of a CR LF goes
+        in = found + 1;
     }
-    if (!at_end && size != 0 && text[size - 1] == '\r') {
-        state.holding = true;
-        state.held = '\r';
-        --size;
-    }
-    return squeeze_crlf(text, size);
+    return static_cast<std::size_t>(out - text);
 }
 
 // Decides a held CR when the caller asked for one byte only, so the byte
@@ -145,7 +163,7 @@ expansion expand_line_ends(std::string_view text, char* out, std::size_t room) {
     expansion done;
     while (done.taken != text.size()) {
         const char* rest = text.data() + done.taken;
-        const char* lf = find_byte(rest, text.data() + text.size(), '\n');
+        const char* lf = find_either(rest, text.data() + text.size(), '\n', '\n');
         const std::size_t line = std::min(static_cast<std::size_t>(lf - rest), room - done.put);
         std::memcpy(out + done.put, rest, line);
         done.put += line;
