@@ -69,7 +69,7 @@ report_source source_of(const opened_stream& input) {
         return read_descriptor(stream, buffer, size);
     };
     source.may_wait = !facts_of_stream(stream).regular;
-    return input.own_line_ends ? crlf_translated(std::move(source)) : source;
+    return input.own_line_ends ? text_stream_source(std::move(source)) : source;
 }
 
 int check_input(std::FILE* input) {

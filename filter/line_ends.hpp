@@ -6,6 +6,15 @@
 //    unchanged, the input's last byte included; a 0x1A byte ends the input
 //    at that point, and every later read reports the end.
 //  - Writing: every line-feed goes out as CR LF.
+// Read and then written, a CR LF comes out as it went in, and a line-feed
+// without a CR before it gains one.  No heading holds a CR, so whether a
+// line ends in CR LF or in LF alone decides nothing in the filter.  The
+// program therefore leaves CR LF pairs as they are and does only this:
+//  - reading stops at the first 0x1A (text_stream_source);
+//  - writing puts a CR before every line-feed that has none
+//    (expand_line_ends).
+// The copy is byte for byte what the rules give, and a CR at the end of one
+// read waits for the next only as part of the unfinished line it is in.
 // Plain code over the filter's reading interface, with no system calls, so
 // that it is built and tested on every system.
 #pragma once
@@ -15,12 +24,10 @@
 
 #include "section_filter.hpp"
 
-// Returns a source that delivers what `raw` delivers with the reading rules
-// applied.  A CR at the end of what one read brought is held back until the
-// next byte, or the end of the input, decides it, like the unfinished line it
-// ends: nothing else is held.  A failed read (not EINTR) that follows a held
-// CR is reported at the read after the one that delivers the CR.
-report_source crlf_translated(report_source raw);
+// Returns a source that delivers what `raw` delivers up to its first 0x1A
+// byte; from there, or from the end of `raw`, on, every read reports the
+// end without reading `raw` again.
+report_source text_stream_source(report_source raw);
 
 // How much of the text one call of expand_line_ends took, and how many bytes
 // it put out.
@@ -29,8 +36,9 @@ struct expansion {
     std::size_t put = 0;
 };
 
-// Copies the start of `text` to out[0, room) with every line-feed written as
-// CR LF, as much of it as fits; a line-feed goes out whole or not at all.
-// Returns how much of `text` was taken and how many bytes were put out.
-// Room for 2 * text.size() bytes always takes all of it.
-expansion expand_line_ends(std::string_view text, char* out, std::size_t room);
+// Copies the start of `text` to out[0, room) with a CR put before every
+// line-feed that does not follow a CR, as much of it as fits; a line-feed
+// goes out whole with its CR or not at all.  `after_cr`: the byte before
+// `text` was a CR.  Returns how much of `text` was taken and how many bytes
+// were put out.  Room for 2 * text.size() bytes always takes all of it.
+expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room);

@@ -166,16 +166,20 @@ int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
     return 0;
 }
 
-// Writes the kept bytes in the output's line ends, the expanded ones a
-// buffer at a time.  Returns 0 or the errno of the failed write.
+// Writes the kept bytes, which are whole lines but perhaps the input's last,
+// in the output's line ends; the expanded ones a buffer at a time.  Returns 0
+// or the errno of the failed write.
 int write_kept(copy_output& output, const char* data, std::size_t size) {
     if (output.style == line_ends::as_read)
         return write_bytes(output.stream, data, size);
     std::string_view rest(data, size);
+    bool after_cr = false;  // a line starts after a line-feed
     while (!rest.empty()) {
-        const expansion done = expand_line_ends(rest, output.expanded.data, output.expanded.size);
+        const expansion done =
+            expand_line_ends(rest, after_cr, output.expanded.data, output.expanded.size);
         if (const int error = write_bytes(output.stream, output.expanded.data, done.put))
             return error;
+        after_cr = rest[done.taken - 1] == '\r';
         rest.remove_prefix(done.taken);
     }
     return 0;

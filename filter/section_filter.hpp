@@ -50,21 +50,20 @@ struct report_source {
 // bench/README.md.
 inline constexpr std::size_t default_block_size = 256 * 1024;
 
-// How the copy's line ends are written: as they were read, or with every
-// line-feed as CR LF, when the program does the work of Windows' text streams
-// itself (line_ends.hpp).
+// How the copy's line ends are written: as they were read, or in CR LF, a CR
+// put before every line-feed that has none, when the program does the work
+// of Windows' text streams itself (line_ends.hpp).
 enum class line_ends { as_read, crlf };
 
 // Filters the report from `input` to `output` in one pass, reading blocks of
-// up to `block_size` bytes (at least one).  With CR LF line ends, the kept
-// bytes are expanded into a buffer twice the block's size and written from
-// there.  Every complete line is decided as
+// up to `block_size` bytes (at least one).  Every complete line is decided as
 // soon as a read has delivered it; an unfinished line waits for the rest of
 // itself, or for the end of the input.  A read interrupted by a signal is
-// retried.  Neither opens nor closes the output.  Returns which stream
-// failed, if one did; the pass stops there, having written what the lines
-// before the failure kept.  A line too long for the memory at hand fails as a
-// read, with ENOMEM.
+// retried.  Neither opens nor closes the output.  In CR LF, the kept lines go
+// through a buffer twice the block's size.  Returns which stream failed, if
+// one did; the pass stops there, having written what the lines before the
+// failure kept.  A line too long for the memory at hand fails as a read,
+// with ENOMEM.
 filter_outcome filter_report(const report_source& input, std::FILE* output,
                              std::size_t block_size = default_block_size,
                              line_ends output_line_ends = line_ends::as_read);

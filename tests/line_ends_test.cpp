@@ -1,8 +1,8 @@
 // The line-end rules of Windows' text streams as the program applies them
-// itself: reading through crlf_translated, writing through the filter's CR LF
-// output, against the plain models in reference_model.hpp.  On Windows they
-// are also compared with the C runtime's own text mode, through files and
-// pipes.
+// itself: reading through text_stream_source, writing through the filter's
+// CR LF output, against the plain models of those rules in
+// reference_model.hpp.  On Windows the whole pass is also compared with one
+// through the C runtime's own text mode, from files and from pipes.
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ std::string filtered_crlf(std::string_view raw, std::size_t block, std::size_t p
     if (output.stream == nullptr)
         return "<no temporary file>";
     const filter_outcome outcome =
-        filter_report(crlf_translated(source_of(feed)), output.stream, block, line_ends::crlf);
+        filter_report(text_stream_source(source_of(feed)), output.stream, block, line_ends::crlf);
     EXPECT_EQ(outcome.failure, stream_failure::none);
     std::rewind(output.stream);
     return rest_of(output.stream);
@@ -78,6 +78,11 @@ std::string filtered_crlf(std::string_view raw, std::size_t block, std::size_t p
 // text stream reads, written through a text stream.
 std::string expected_copy(std::string_view raw) {
     return crlf_written(reference_filter(text_mode_read(raw)));
+}
+
+// What the reading side delivers: the raw bytes up to the first 0x1A.
+std::string_view up_to_end_byte(std::string_view raw) {
+    return raw.substr(0, raw.find('\x1a'));
 }
 
 struct reading_case {
@@ -113,9 +118,9 @@ const std::vector<reading_case> reading_cases = {
 
 const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 127, 4096, default_block_size};
 
-// Every case read through the translation with reads of many sizes, the raw
-// input arriving in pieces of many lengths (a CR then ends a piece or a read
-// at every offset), with and without interrupted reads; and filtered.
+// Every case read with reads of many sizes, the raw input arriving in pieces
+// of many lengths (a CR then ends a piece or a read at every offset), with
+// and without interrupted reads; and filtered with many block sizes.
 TEST(LineEnds, ReadingRulesAtEveryBlockAndPieceSize) {
     for (const reading_case& c : reading_cases) {
         ASSERT_EQ(text_mode_read(c.raw), c.read) << "model disagrees: " << c.name;
@@ -125,8 +130,9 @@ TEST(LineEnds, ReadingRulesAtEveryBlockAndPieceSize) {
                     piece_feed feed{c.raw};
                     feed.piece_size = [piece] { return piece; };
                     feed.interrupt_every = interrupt;
-                    const report_source source = crlf_translated(source_of(feed));
-                    EXPECT_EQ(read_all(source, [request] { return request; }), c.read)
+                    const report_source source = text_stream_source(source_of(feed));
+                    EXPECT_EQ(read_all(source, [request] { return request; }),
+                              up_to_end_byte(c.raw))
                         << c.name << ", reads of " << request << ", pieces of " << piece
                         << ", interrupt every " << interrupt;
                     // Once ended, it stays ended and reads nothing more.
@@ -170,8 +176,8 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
         piece_feed feed{raw};
         feed.piece_size = [&] { return longest_piece == 0 ? 0 : pick(1, longest_piece); };
         feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
-        ASSERT_EQ(read_all(crlf_translated(source_of(feed)), [&] { return pick(1, longest_read); }),
-                  text_mode_read(raw))
+        ASSERT_EQ(read_all(text_stream_source(source_of(feed)), [&] { return pick(1, longest_read); }),
+                  up_to_end_byte(raw))
             << "round " << round << ", pieces up to " << longest_piece << ", reads up to "
             << longest_read;
         const std::size_t block = pick(1, 300);
@@ -181,7 +187,7 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
 }
 
 // A failed read ends the input as its end does, after what came before it,
-// a CR held at the end of the last read included; the failure is reported.
+// an unfinished last line ending in a CR included; the failure is reported.
 TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
     const std::string raw = "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
     for (std::size_t fail_at = 0; fail_at <= raw.size(); ++fail_at) {
@@ -192,7 +198,7 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
                 feed.fail_at = fail_at;
                 scratch_file output("w+b");
                 ASSERT_NE(output.stream, nullptr);
-                const filter_outcome outcome = filter_report(crlf_translated(source_of(feed)),
+                const filter_outcome outcome = filter_report(text_stream_source(source_of(feed)),
                                                              output.stream, block, line_ends::crlf);
                 EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
                 EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
@@ -204,27 +210,35 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
     }
 }
 
-// The expansion puts out as much as fits, never half a CR LF pair, and goes
-// on where it stopped; with room for twice the text, it takes all of it.
+// The expansion puts out as much as fits, never a line-feed without its CR,
+// and goes on where it stopped; with room for twice the text, it takes all of
+// it.  Read and then written by the rules, text without 0x1A comes out as the
+// expansion puts it.
 TEST(LineEnds, ExpansionFillsTheRoomItHas) {
-    for (const std::string text : {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r"}) {
+    for (const std::string text : {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r",
+                                   "a\r\r\n\r\nb\n\r", "\r\n\n\r\r\n"}) {
         for (std::size_t room = 2; room <= 2 * text.size() + 2; ++room) {
             std::string written;
             std::string_view rest = text;
+            bool after_cr = false;
             std::string out(room, '\0');
             while (!rest.empty()) {
-                const expansion done = expand_line_ends(rest, out.data(), room);
+                const expansion done = expand_line_ends(rest, after_cr, out.data(), room);
                 ASSERT_GT(done.taken, 0u) << "no progress on \"" << text << "\", room " << room;
                 ASSERT_LE(done.put, room);
                 written.append(out, 0, done.put);
+                after_cr = rest[done.taken - 1] == '\r';
                 rest.remove_prefix(done.taken);
             }
-            EXPECT_EQ(written, crlf_written(text)) << "room " << room;
+            EXPECT_EQ(written, crlf_written(text_mode_read(text))) << "room " << room;
         }
         std::string out(2 * text.size(), '\0');
-        const expansion done = expand_line_ends(text, out.data(), out.size());
+        const expansion done = expand_line_ends(text, false, out.data(), out.size());
         EXPECT_EQ(done.taken, text.size());
-        EXPECT_EQ(out.substr(0, done.put), crlf_written(text));
+        EXPECT_EQ(out.substr(0, done.put), crlf_written(text_mode_read(text)));
+        // After a CR, a line-feed at the start is the end of a CR LF.
+        const expansion after = expand_line_ends(text, true, out.data(), out.size());
+        EXPECT_EQ(out.substr(0, after.put), crlf_written(text_mode_read("\r" + text)).substr(1));
     }
 }
 
@@ -263,10 +277,34 @@ int pipe_holding(const std::string& raw, int mode, std::mt19937& random, std::th
     return ends[0];
 }
 
+// Filters what `descriptor` holds into a new scratch file, the way the
+// program did before it applied the line-end rules itself: through the C
+// runtime's text mode, for reading and for writing.  Returns the copy.
+std::string copy_in_text_mode(int descriptor, std::size_t block) {
+    scratch_file copy("w");
+    EXPECT_NE(copy.stream, nullptr);
+    EXPECT_EQ(filter_report(descriptor_source(descriptor), copy.stream, block).failure,
+              stream_failure::none);
+    copy.reopen("rb");
+    return rest_of(copy.stream);
+}
+
+// The same, the way the program does now: binary streams, and the rules
+// applied by the program.
+std::string copy_in_binary_mode(int descriptor, std::size_t block) {
+    scratch_file copy("wb");
+    EXPECT_NE(copy.stream, nullptr);
+    EXPECT_EQ(filter_report(text_stream_source(descriptor_source(descriptor)), copy.stream, block,
+                            line_ends::crlf)
+                  .failure,
+              stream_failure::none);
+    copy.reopen("rb");
+    return rest_of(copy.stream);
+}
+
 // The program's own rules against the C runtime's text mode, on the same
-// random input, read from a file and from a pipe: reading directly, and the
-// whole pass of the filter, whose copy goes once to a text-mode stream (the
-// C runtime expands) and once to a binary one (the program expands).
+// random input, from a file and from a pipe written in pieces (so that a CR
+// ends a piece now and then, which the C runtime has to look past).
 TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
     const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\r\r\n", "ab", sounding,
                                              profile, resistivity, repeat('z', 70), "\x1a"};
@@ -279,61 +317,39 @@ TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
         const std::size_t count = pick(0, 60);
         for (std::size_t i = 0; i < count; ++i)
             raw += pieces[pick(0, round % 4 == 0 ? pieces.size() - 1 : pieces.size() - 2)];
+        const std::size_t block = pick(1, 100);
         scratch_file input("wb");
         ASSERT_NE(input.stream, nullptr);
         std::fwrite(raw.data(), 1, raw.size(), input.stream);
         std::fclose(input.stream);
         input.stream = nullptr;
-        const std::size_t longest_read = pick(1, 64);
-        const auto request = [&] { return pick(1, longest_read); };
 
-        // Reading a file.
         const int text_file = _wopen(input.path.c_str(), _O_RDONLY | _O_TEXT);
         const int binary_file = _wopen(input.path.c_str(), _O_RDONLY | _O_BINARY);
         ASSERT_GE(text_file, 0);
         ASSERT_GE(binary_file, 0);
-        const std::string runtime_read = read_all(descriptor_source(text_file), request);
-        EXPECT_EQ(read_all(crlf_translated(descriptor_source(binary_file)), request), runtime_read)
-            << "file, round " << round;
+        const std::string runtime_copy = copy_in_text_mode(text_file, block);
+        EXPECT_EQ(copy_in_binary_mode(binary_file, block), runtime_copy)
+            << "file, round " << round << ", block " << block;
         _close(text_file);
         _close(binary_file);
 
-        // Reading a pipe.
         std::thread text_writer;
         std::thread binary_writer;
         const int text_pipe = pipe_holding(raw, _O_TEXT, random, text_writer);
         const int binary_pipe = pipe_holding(raw, _O_BINARY, random, binary_writer);
         ASSERT_GE(text_pipe, 0);
         ASSERT_GE(binary_pipe, 0);
-        EXPECT_EQ(read_all(descriptor_source(text_pipe), request), runtime_read)
-            << "pipe in text mode, round " << round;
-        EXPECT_EQ(read_all(crlf_translated(descriptor_source(binary_pipe)), request), runtime_read)
-            << "pipe, round " << round;
+        EXPECT_EQ(copy_in_text_mode(text_pipe, block), runtime_copy)
+            << "pipe in text mode, round " << round << ", block " << block;
+        EXPECT_EQ(copy_in_binary_mode(binary_pipe, block), runtime_copy)
+            << "pipe, round " << round << ", block " << block;
+        // The reading ends stop at a 0x1A: the writers may be left with
+        // bytes that no one reads, which closing the ends lets them drop.
         _close(text_pipe);
         _close(binary_pipe);
         text_writer.join();
         binary_writer.join();
-
-        // The whole pass, from the file.
-        const std::size_t block = pick(1, 100);
-        scratch_file runtime_copy("w");
-        scratch_file own_copy("wb");
-        ASSERT_NE(runtime_copy.stream, nullptr);
-        ASSERT_NE(own_copy.stream, nullptr);
-        const int text_input = _wopen(input.path.c_str(), _O_RDONLY | _O_TEXT);
-        const int binary_input = _wopen(input.path.c_str(), _O_RDONLY | _O_BINARY);
-        EXPECT_EQ(filter_report(descriptor_source(text_input), runtime_copy.stream, block).failure,
-                  stream_failure::none);
-        EXPECT_EQ(filter_report(crlf_translated(descriptor_source(binary_input)), own_copy.stream,
-                                block, line_ends::crlf)
-                      .failure,
-                  stream_failure::none);
-        _close(text_input);
-        _close(binary_input);
-        runtime_copy.reopen("rb");
-        own_copy.reopen("rb");
-        EXPECT_EQ(rest_of(own_copy.stream), rest_of(runtime_copy.stream))
-            << "copy, round " << round << ", block " << block;
     }
 }
 #endif
