@@ -112,17 +112,20 @@ for program in "${programs[@]}"; do
     cpu[$program]=$(median "${pairs[@]#*/}")
 done
 
-# writes PROGRAM: the write calls one run makes to its copy (strace sees
-# wine's own calls too; the copy is the file descriptor opened on it).
+# writes PROGRAM: the write calls one run makes to its copy.  Wine's server
+# opens the file and hands the descriptor over, and wine's own requests to
+# the server are writes too: the copy's descriptor is the one that the most
+# bytes are written to.
 writes() {
     local out=$work/$1.out log=$work/strace.log
     rm -f "$out"
     command_of "$1" "$out"
-    strace -f -o "$log" -e trace=openat,write,writev,pwrite64 "${command[@]}" >/dev/null 2>&1
-    awk -v path="$out" '
-        /openat\(/ && index($0, "\"" path "\"") { split($0, r, "= "); fd[r[2] + 0] = 1; next }
-        /(write|writev|pwrite64)\(/ { split($0, a, "("); split(a[2], b, ","); if ((b[1] + 0) in fd) n++ }
-        END { print n + 0 }' "$log"
+    strace -f -o "$log" -e trace=write,pwrite64 "${command[@]}" >/dev/null 2>&1
+    awk '/ (write|pwrite64)\([0-9]+,/ && $NF ~ /^[0-9]+$/ {
+            fd = $2; sub(/^[a-z0-9]+\(/, "", fd); sub(/,.*/, "", fd)
+            bytes[fd] += $NF; calls[fd]++ }
+        END { for (fd in bytes) if (bytes[fd] > most) { most = bytes[fd]; n = calls[fd] }
+              print n + 0 }' "$log"
 }
 
 echo

@@ -55,6 +55,49 @@ read_result read_text_stream(text_stream& stream, char* buffer, std::size_t size
     return got;
 }
 
+// Puts out a line-feed at text[at], with a CR before it unless one is there.
+// Returns how many bytes it put out.
+std::size_t put_line_feed(std::string_view text, std::size_t at, bool after_cr, char* out) {
+    const bool has_cr = at != 0 ? text[at - 1] == '\r' : after_cr;
+    if (!has_cr)
+        *out++ = '\r';
+    *out = '\n';
+    return has_cr ? 1 : 2;
+}
+
+// The bulk of expand_line_ends: sixteen bytes at a time, each copied whole
+// and the line-feed in it, if any, put out after the bytes before it.  A line
+// costs about as much as copying it.  Stops where fewer than sixteen bytes of
+// text, or fewer than 32 of room, are left; the caller does the rest.
+expansion expand_sixteen_at_a_time(std::string_view text, bool after_cr, char* out,
+                                   std::size_t room) {
+    expansion done;
+#if defined(__SSE2__)
+    const __m128i line_feeds = _mm_set1_epi8('\n');
+    while (text.size() - done.taken >= 16 && room - done.put >= 32) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done.taken));
+        // All sixteen are stored; those after a line-feed are stored again
+        // in their place by the next round.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done.put), bytes);
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feeds));
+        if (found == 0) {
+            done.taken += 16;
+            done.put += 16;
+            continue;
+        }
+        const auto before = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        done.taken += before;
+        done.put += before;
+        done.put += put_line_feed(text, done.taken, after_cr, out + done.put);
+        ++done.taken;
+    }
+#else
+    (void)text, (void)after_cr, (void)out, (void)room;
+#endif
+    return done;
+}
+
 }  // namespace
 
 report_source text_stream_source(report_source raw) {
@@ -69,7 +112,7 @@ report_source text_stream_source(report_source raw) {
 }
 
 expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room) {
-    expansion done;
+    expansion done = expand_sixteen_at_a_time(text, after_cr, out, room);
     const char* const end = text.data() + text.size();
     while (done.taken != text.size()) {
         const char* const rest = text.data() + done.taken;
@@ -83,9 +126,7 @@ expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std:
         const bool has_cr = done.taken != 0 ? text[done.taken - 1] == '\r' : after_cr;
         if (room - done.put < (has_cr ? 1u : 2u))
             break;
-        if (!has_cr)
-            out[done.put++] = '\r';
-        out[done.put++] = '\n';
+        done.put += put_line_feed(text, done.taken, after_cr, out + done.put);
         ++done.taken;
     }
     return done;

@@ -14,7 +14,7 @@
 // first; only around a hit does it look for the bounds of the line.  Between
 // two headings the state cannot change, so the run of lines between them is
 // kept or skipped as one piece.  The kept pieces of a block are gathered at
-// its front and written with one call.  The search is heading_search.cpp's.
+// its front, or expanded into CR LF, and written with one call.  The search is heading_search.cpp's.
 
 namespace {
 
@@ -29,15 +29,87 @@ struct section_state {
     bool next_line_passes = false;   // the line after a sounding heading
 };
 
-// The kept bytes of a block, moved to its front as they are found.  They
-// only ever move towards the front, so they share the block with the bytes
-// not yet filtered without overwriting them.
-struct kept_bytes {
-    char* end;  // just past the kept bytes
+// The block buffer.  It grows with realloc rather than as a vector: a large
+// block is then moved by the kernel instead of copied, and the new part is
+// not cleared, so a line of N bytes costs about N bytes of memory, not 3 N;
+// and memory that cannot be had is reported rather than thrown.
+struct block_buffer {
+    block_buffer() = default;
+    block_buffer(const block_buffer&) = delete;
+    block_buffer& operator=(const block_buffer&) = delete;
+    ~block_buffer() { std::free(data); }
+    char* data = nullptr;
+    std::size_t size = 0;
 };
 
-// Keeps [begin, end), which lies in the block at or after the kept bytes.
+// Makes the buffer `size` bytes long, keeping its contents.  Returns false,
+// leaving the buffer as it was, when the memory cannot be had.
+bool resize(block_buffer& buffer, std::size_t size) {
+    void* resized = std::realloc(buffer.data, size);
+    if (resized == nullptr)
+        return false;
+    buffer.data = static_cast<char*>(resized);
+    buffer.size = size;
+    return true;
+}
+
+// Writes bytes to the stream; returns 0 or the errno of the failed write.
+int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
+    errno = 0;
+    if (std::fwrite(data, 1, size, stream) != size)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Where the kept lines of a block go, and what of them is there.  As read,
+// they move to the block's front as they are found: only ever towards the
+// front, so they share the block with the bytes not yet filtered without
+// overwriting them.  In CR LF, they are expanded into a buffer of their own
+// as they are found, and so copied once, not twice.  Either way, a block's
+// kept lines go out with one write: the expansion buffer holds twice a
+// block, and is written early only when a line has made the block grow.
+struct kept_bytes {
+    char* start;            // the kept bytes: [start, end)
+    char* end;
+    std::FILE* output;      // CR LF only: where a full expansion buffer goes
+    std::size_t room = 0;   // CR LF only: the expansion buffer's size
+    int error = 0;          // CR LF only: errno of that write, which failed
+};
+
+// Returns the kept bytes of a new block: none yet, gathered at the front of
+// `block` or, when `expanded` is not null, expanded into it.
+kept_bytes no_kept_bytes(char* block, block_buffer* expanded, std::FILE* output) {
+    if (expanded == nullptr)
+        return {block, block, nullptr};
+    return {expanded->data, expanded->data, output, expanded->size};
+}
+
+// Expands the kept lines [begin, end) after the kept bytes; writes the kept
+// bytes out first whenever they fill the buffer.
+void keep_expanded(kept_bytes& kept, const char* begin, const char* end) {
+    std::string_view rest(begin, static_cast<std::size_t>(end - begin));
+    bool after_cr = false;  // kept lines start after a line-feed
+    while (kept.error == 0) {
+        const std::size_t room = kept.room - static_cast<std::size_t>(kept.end - kept.start);
+        const expansion done = expand_line_ends(rest, after_cr, kept.end, room);
+        kept.end += done.put;
+        if (done.taken == rest.size())
+            return;
+        kept.error = write_bytes(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+        kept.end = kept.start;
+        if (done.taken != 0)
+            after_cr = rest[done.taken - 1] == '\r';
+        rest.remove_prefix(done.taken);
+    }
+}
+
+// Keeps [begin, end), whole lines of the block, which lie at or after the
+// kept bytes when these are gathered in the block.
 void keep(kept_bytes& kept, const char* begin, const char* end) {
+    if (kept.output != nullptr) {
+        keep_expanded(kept, begin, end);
+        return;
+    }
     const std::size_t size = static_cast<std::size_t>(end - begin);
     if (kept.end != begin)
         std::memmove(kept.end, begin, size);
@@ -107,30 +179,6 @@ void filter_lines(section_state& state, const char* begin, const char* end,
     }
 }
 
-// The block buffer.  It grows with realloc rather than as a vector: a large
-// block is then moved by the kernel instead of copied, and the new part is
-// not cleared, so a line of N bytes costs about N bytes of memory, not 3 N;
-// and memory that cannot be had is reported rather than thrown.
-struct block_buffer {
-    block_buffer() = default;
-    block_buffer(const block_buffer&) = delete;
-    block_buffer& operator=(const block_buffer&) = delete;
-    ~block_buffer() { std::free(data); }
-    char* data = nullptr;
-    std::size_t size = 0;
-};
-
-// Makes the buffer `size` bytes long, keeping its contents.  Returns false,
-// leaving the buffer as it was, when the memory cannot be had.
-bool resize(block_buffer& buffer, std::size_t size) {
-    void* resized = std::realloc(buffer.data, size);
-    if (resized == nullptr)
-        return false;
-    buffer.data = static_cast<char*>(resized);
-    buffer.size = size;
-    return true;
-}
-
 // Returns the offset just past the last line-feed in data[from, to), or 0
 // when there is none.
 std::size_t past_last_line_feed(const char* data, std::size_t from, std::size_t to) {
@@ -150,41 +198,6 @@ read_result read_piece(const report_source& input, char* data, std::size_t size)
     return got;
 }
 
-// Where the kept bytes go: the output stream, and for CR LF line ends the
-// buffer they are expanded in first.
-struct copy_output {
-    std::FILE* stream;
-    line_ends style;
-    block_buffer expanded;
-};
-
-// Writes bytes to the stream; returns 0 or the errno of the failed write.
-int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
-    errno = 0;
-    if (std::fwrite(data, 1, size, stream) != size)
-        return errno != 0 ? errno : EIO;
-    return 0;
-}
-
-// Writes the kept bytes, which are whole lines but perhaps the input's last,
-// in the output's line ends; the expanded ones a buffer at a time.  Returns 0
-// or the errno of the failed write.
-int write_kept(copy_output& output, const char* data, std::size_t size) {
-    if (output.style == line_ends::as_read)
-        return write_bytes(output.stream, data, size);
-    std::string_view rest(data, size);
-    bool after_cr = false;  // a line starts after a line-feed
-    while (!rest.empty()) {
-        const expansion done =
-            expand_line_ends(rest, after_cr, output.expanded.data, output.expanded.size);
-        if (const int error = write_bytes(output.stream, output.expanded.data, done.put))
-            return error;
-        after_cr = rest[done.taken - 1] == '\r';
-        rest.remove_prefix(done.taken);
-    }
-    return 0;
-}
-
 // Pushes what the output stream holds out to its file, pipe or terminal.
 // Returns 0 or the errno of the failed write.
 int flush_kept(std::FILE* output) {
@@ -201,11 +214,8 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
     block_buffer buffer;
     if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
         return {stream_failure::reading, ENOMEM};
-    // A block's kept bytes, expanded, fit the buffer whole unless a single
-    // line has made the block grow; a CR LF pair always fits.
-    copy_output copy{output, output_line_ends, {}};
-    if (output_line_ends == line_ends::crlf &&
-        !resize(copy.expanded, 2 * buffer.size))
+    block_buffer expanded;  // CR LF only
+    if (output_line_ends == line_ends::crlf && !resize(expanded, 2 * buffer.size))
         return {stream_failure::writing, ENOMEM};
     section_state state;
     std::size_t carried = 0;  // the unfinished line at the buffer's start
@@ -226,10 +236,13 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new bytes need a look.
         const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
-        kept_bytes kept{data};
+        kept_bytes kept = no_kept_bytes(
+            data, output_line_ends == line_ends::crlf ? &expanded : nullptr, output);
         filter_lines(state, data, data + whole, kept);
-        if (const int error = write_kept(copy, data, static_cast<std::size_t>(kept.end - data)))
-            return {stream_failure::writing, error};
+        if (kept.error == 0)
+            kept.error = write_bytes(output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+        if (kept.error != 0)
+            return {stream_failure::writing, kept.error};
         if (got.error != 0)
             return {stream_failure::reading, got.error};
         if (at_end)
