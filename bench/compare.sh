@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times report-filter on generated reports in /dev/shm against
 #  - floor: bench/floor.c, the least any one-pass filter does: reads the
-#    report in 256 KiB blocks, scans every byte once (memchr) and writes as
+#    report in 256 KiB blocks, scans every byte once and writes as
 #    many bytes as report-filter keeps;
 #  - dd: reads and writes every byte once, through user space;
 #  - baseline: the classic fgets/strstr/fputs filter (bench/baseline.c);
