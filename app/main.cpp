@@ -59,9 +59,10 @@ int run(const path_char* input_path, const path_char* output_path) {
         return exit_failure;
     }
 
+    const bool own_line_ends = take_over_line_ends(input.stream.get(), output.stream.get());
     const filter_outcome outcome =
-        filter_report(source_of(input), output.stream.get(), default_block_size,
-                      output.own_line_ends ? line_ends::crlf : line_ends::as_read);
+        filter_report(source_of(input.stream.get(), own_line_ends), output.stream.get(),
+                      default_block_size, own_line_ends ? line_ends::crlf : line_ends::as_read);
     input.stream.reset();
     const int close_error = close_output(std::move(output.stream));
     if (outcome.failure != stream_failure::none) {

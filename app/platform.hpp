@@ -48,10 +48,12 @@ file_facts facts_of_path(const path_char* path);
 void reserve_standard_streams();
 
 // Whether the program itself applies the system's text-stream line-end rules
-// (line_ends.hpp) to a report stream just opened, having put the stream into
-// binary mode for it.  On Windows it does for anything but a console, which
-// keeps the C runtime's text mode; elsewhere there are no such rules.
-bool take_over_line_ends(std::FILE* stream);
+// (line_ends.hpp) to the two report streams, having put both into binary
+// mode for it.  Both or neither: CR LF pairs are left in the lines that the
+// filter sees, which a text-mode output would write as CR CR LF.  On Windows
+// it does unless one of them is a console, which keeps the C runtime's text
+// mode; elsewhere there are no such rules.
+bool take_over_line_ends(std::FILE* input, std::FILE* output);
 
 // Reads at most `size` bytes from the descriptor under `stream`, returning
 // as soon as some have arrived, as the system's own read does, rather than

@@ -54,7 +54,7 @@ void reserve_standard_streams() {
     }
 }
 
-bool take_over_line_ends(std::FILE*) {
+bool take_over_line_ends(std::FILE*, std::FILE*) {
     return false;
 }
 

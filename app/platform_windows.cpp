@@ -72,14 +72,18 @@ file_facts facts_of_path(const wchar_t* path) {
     return facts;
 }
 
-bool take_over_line_ends(std::FILE* stream) {
+bool take_over_line_ends(std::FILE* input, std::FILE* output) {
     // A console keeps the C runtime's text mode, which reads what is typed
     // and shows what is written in the console's own way; its lines are few.
     // Files and pipes are binary, and the program applies the rules.
-    const int descriptor = _fileno(stream);
-    if (descriptor < 0 || _isatty(descriptor) != 0)
+    const int in = _fileno(input);
+    const int out = _fileno(output);
+    if (in < 0 || out < 0 || _isatty(in) != 0 || _isatty(out) != 0)
         return false;
-    return _setmode(descriptor, _O_BINARY) != -1;
+    // Neither call can fail on an open descriptor and a valid mode.
+    _setmode(in, _O_BINARY);
+    _setmode(out, _O_BINARY);
+    return true;
 }
 
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {

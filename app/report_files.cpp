@@ -22,7 +22,7 @@ opened_stream open_named(const path_char* path, const char* mode) {
     std::FILE* stream = open_path(path, mode);
     if (stream == nullptr)
         return {nullptr, errno != 0 ? errno : EINVAL};
-    return {stream_ptr(stream), 0, take_over_line_ends(stream)};
+    return {stream_ptr(stream), 0};
 }
 
 }  // namespace
@@ -58,18 +58,17 @@ void report_error(path_view path, int error) {
 
 opened_stream open_input(const path_char* path) {
     if (is_standard_stream_name(path))
-        return {stream_ptr(stdin), 0, take_over_line_ends(stdin)};
+        return {stream_ptr(stdin), 0};
     return open_named(path, "r");
 }
 
-report_source source_of(const opened_stream& input) {
+report_source source_of(std::FILE* input, bool own_line_ends) {
     report_source source;
-    std::FILE* const stream = input.stream.get();
-    source.read = [stream](char* buffer, std::size_t size) {
-        return read_descriptor(stream, buffer, size);
+    source.read = [input](char* buffer, std::size_t size) {
+        return read_descriptor(input, buffer, size);
     };
-    source.may_wait = !facts_of_stream(stream).regular;
-    return input.own_line_ends ? text_stream_source(std::move(source)) : source;
+    source.may_wait = !facts_of_stream(input).regular;
+    return own_line_ends ? text_stream_source(std::move(source)) : source;
 }
 
 int check_input(std::FILE* input) {
@@ -95,7 +94,7 @@ opened_stream open_output(const path_char* path) {
         // is read, not only the runs that have something to write.
         if (open_the_wrong_way(stdout, true))
             return {nullptr, EBADF};
-        return {stream_ptr(stdout), 0, take_over_line_ends(stdout)};
+        return {stream_ptr(stdout), 0};
     }
     return open_named(path, "w");
 }

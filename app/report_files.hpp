@@ -21,7 +21,6 @@ using stream_ptr = std::unique_ptr<std::FILE, stream_closer>;
 struct opened_stream {
     stream_ptr stream;
     int error = 0;
-    bool own_line_ends = false;  // the program applies the text-stream rules
 };
 
 // Whether a command-line argument is exactly `word` (plain ASCII).
@@ -37,9 +36,10 @@ void report_error(path_view path, int error);
 opened_stream open_input(const path_char* path);
 
 // Returns the filter's view of the open input: reads that deliver what has
-// arrived, translated by the program when it applies the line-end rules, and
-// whether they may wait for more (anything but a disk file).
-report_source source_of(const opened_stream& input);
+// arrived, by the text-stream rules when the program applies them itself
+// (`own_line_ends`), and whether they may wait for more (anything but a disk
+// file).
+report_source source_of(std::FILE* input, bool own_line_ends);
 
 // Returns the errno that makes an open input unusable (a directory, or a
 // descriptor not open for reading), or 0.
