@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -213,32 +214,39 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
 // The expansion puts out as much as fits, never a line-feed without its CR,
 // and goes on where it stopped; with room for twice the text, it takes all of
 // it.  Read and then written by the rules, text without 0x1A comes out as the
-// expansion puts it.
+// expansion puts it.  Texts of 16 bytes and more take the way that copies 16
+// at a time, with line-feeds at each place of the 16.  Each buffer is a heap
+// block of its exact size, so that the sanitizers see a byte put past it.
 TEST(LineEnds, ExpansionFillsTheRoomItHas) {
-    for (const std::string text : {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r",
-                                   "a\r\r\n\r\nb\n\r", "\r\n\n\r\r\n"}) {
+    std::vector<std::string> texts = {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r",
+                                      "a\r\r\n\r\nb\n\r", "\r\n\n\r\r\n", repeat('\n', 40),
+                                      repeat('x', 47) + "\r\n", std::string("\r") + repeat('\n', 33)};
+    for (std::size_t at = 0; at < 16; ++at)
+        texts.push_back(repeat('y', at) + "\n" + repeat('z', 40 - at) + "\r\n" + repeat('w', at));
+    for (const std::string& text : texts) {
         for (std::size_t room = 2; room <= 2 * text.size() + 2; ++room) {
             std::string written;
             std::string_view rest = text;
             bool after_cr = false;
-            std::string out(room, '\0');
+            const std::unique_ptr<char[]> out(new char[room]);
             while (!rest.empty()) {
-                const expansion done = expand_line_ends(rest, after_cr, out.data(), room);
+                const expansion done = expand_line_ends(rest, after_cr, out.get(), room);
                 ASSERT_GT(done.taken, 0u) << "no progress on \"" << text << "\", room " << room;
                 ASSERT_LE(done.put, room);
-                written.append(out, 0, done.put);
+                written.append(out.get(), done.put);
                 after_cr = rest[done.taken - 1] == '\r';
                 rest.remove_prefix(done.taken);
             }
             EXPECT_EQ(written, crlf_written(text_mode_read(text))) << "room " << room;
         }
-        std::string out(2 * text.size(), '\0');
-        const expansion done = expand_line_ends(text, false, out.data(), out.size());
+        const std::unique_ptr<char[]> out(new char[2 * text.size() + 1]);
+        const expansion done = expand_line_ends(text, false, out.get(), 2 * text.size());
         EXPECT_EQ(done.taken, text.size());
-        EXPECT_EQ(out.substr(0, done.put), crlf_written(text_mode_read(text)));
+        EXPECT_EQ(std::string(out.get(), done.put), crlf_written(text_mode_read(text)));
         // After a CR, a line-feed at the start is the end of a CR LF.
-        const expansion after = expand_line_ends(text, true, out.data(), out.size());
-        EXPECT_EQ(out.substr(0, after.put), crlf_written(text_mode_read("\r" + text)).substr(1));
+        const expansion after = expand_line_ends(text, true, out.get(), 2 * text.size());
+        EXPECT_EQ(std::string(out.get(), after.put),
+                  crlf_written(text_mode_read("\r" + text)).substr(1));
     }
 }
 
