@@ -24,8 +24,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include <thread>
 #endif
 
 namespace {
@@ -263,25 +261,22 @@ report_source descriptor_source(int descriptor) {
     return source;
 }
 
-// Writes `raw` into a new pipe in pieces from a thread of its own; returns
-// the descriptor of the pipe's reading end, in the C runtime mode `mode`.
-int pipe_holding(const std::string& raw, int mode, std::mt19937& random, std::thread& writer) {
+// Returns the reading end of a new pipe, in the C runtime mode `mode`, that
+// holds `raw` and then ends; -1 when it cannot be made.  Written whole before
+// it is read, with no thread to feed it: the reads end wherever their sizes
+// say, so a CR ends one now and then, and the C runtime has to look past it.
+int pipe_holding(const std::string& raw, int mode) {
     int ends[2];
-    if (_pipe(ends, 4096, mode | _O_NOINHERIT) != 0)
+    if (_pipe(ends, 65536, mode | _O_NOINHERIT) != 0)
         return -1;
     _setmode(ends[1], _O_BINARY);
-    const unsigned seed = static_cast<unsigned>(random());
-    writer = std::thread([raw, end = ends[1], seed] {
-        std::mt19937 pieces(seed);
-        for (std::size_t at = 0; at < raw.size();) {
-            const std::size_t piece =
-                std::min(raw.size() - at, std::uniform_int_distribution<std::size_t>(1, 50)(pieces));
-            if (_write(end, raw.data() + at, static_cast<unsigned>(piece)) < 0)
-                break;
-            at += piece;
-        }
-        _close(end);
-    });
+    const bool written = _write(ends[1], raw.data(), static_cast<unsigned>(raw.size())) ==
+                         static_cast<int>(raw.size());
+    _close(ends[1]);
+    if (!written) {
+        _close(ends[0]);
+        return -1;
+    }
     return ends[0];
 }
 
@@ -311,8 +306,7 @@ std::string copy_in_binary_mode(int descriptor, std::size_t block) {
 }
 
 // The program's own rules against the C runtime's text mode, on the same
-// random input, from a file and from a pipe written in pieces (so that a CR
-// ends a piece now and then, which the C runtime has to look past).
+// random input, from a file and from a pipe, with blocks of random sizes.
 TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
     const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\r\r\n", "ab", sounding,
                                              profile, resistivity, repeat('z', 70), "\x1a"};
@@ -342,22 +336,16 @@ TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
         _close(text_file);
         _close(binary_file);
 
-        std::thread text_writer;
-        std::thread binary_writer;
-        const int text_pipe = pipe_holding(raw, _O_TEXT, random, text_writer);
-        const int binary_pipe = pipe_holding(raw, _O_BINARY, random, binary_writer);
+        const int text_pipe = pipe_holding(raw, _O_TEXT);
+        const int binary_pipe = pipe_holding(raw, _O_BINARY);
         ASSERT_GE(text_pipe, 0);
         ASSERT_GE(binary_pipe, 0);
         EXPECT_EQ(copy_in_text_mode(text_pipe, block), runtime_copy)
             << "pipe in text mode, round " << round << ", block " << block;
         EXPECT_EQ(copy_in_binary_mode(binary_pipe, block), runtime_copy)
             << "pipe, round " << round << ", block " << block;
-        // The reading ends stop at a 0x1A: the writers may be left with
-        // bytes that no one reads, which closing the ends lets them drop.
         _close(text_pipe);
         _close(binary_pipe);
-        text_writer.join();
-        binary_writer.join();
     }
 }
 #endif
