@@ -42,19 +42,8 @@ filter=${FILTER:-$build/report-filter}
 work=$(mktemp -d /dev/shm/report-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# seconds CMD...: runs CMD and prints its wall time and its CPU time
-# (user + system) in seconds, as WALL/CPU.
-seconds() {
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f '%U %S' -o "$work/time" "$@"
-    awk -v a="$start" -v b="$EPOCHREALTIME" '{ printf "%.3f/%.2f\n", b - a, $1 + $2 }' "$work/time"
-}
-
-# median N...: prints the median of the numbers.
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# seconds and median.
+source "$root/bench/timing.sh"
 
 # verdict OK: "met" when OK is 1, else "NOT met".
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }

@@ -42,19 +42,8 @@ filler='COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY '
     yes "${filler:0:63}" | head -c "$bytes" >"$work/lines.txt"
 )
 
-# seconds CMD...: runs CMD and prints its wall time and its CPU time
-# (user + system, cat's included) in seconds, as WALL/CPU.
-seconds() {
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f '%U %S' -o "$work/time" "$@"
-    awk -v a="$start" -v b="$EPOCHREALTIME" '{ printf "%.3f/%.2f\n", b - a, $1 + $2 }' "$work/time"
-}
-
-# median N...: prints the median of the numbers.
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# seconds and median.
+source "$root/bench/timing.sh"
 
 through_pipe='cat "$1" | "$2" - "$3"'
 "$build/report-filter" "$work/line.txt" "$work/check.out"

@@ -65,20 +65,8 @@ command_of() {
     esac
 }
 
-# seconds CMD...: runs CMD and prints its wall time and its CPU time (user +
-# system, of the process and its children) in seconds, as WALL/CPU.
-seconds() {
-    local start=$EPOCHREALTIME
-    local cpu
-    cpu=$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }')
-    awk -v a="$start" -v b="$EPOCHREALTIME" -v c="$cpu" 'BEGIN { printf "%.3f/%.3f\n", b - a, c }'
-}
-
-# median N...: prints the median of the numbers.
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# seconds and median.
+source "$root/bench/timing.sh"
 
 # One untimed round: warms the cache and gives the copies to compare.
 kept=0
