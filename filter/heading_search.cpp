@@ -195,7 +195,8 @@ bool first_letters_sse2(const char* p) {
         const __m128i bytes = load_sse2(p + i);
         found = _mm_or_si128(found,
                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(sounding_heading[0])),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(resistivity_heading[0]))));
+                                          _mm_cmpeq_epi8(bytes,
+                                                         _mm_set1_epi8(resistivity_heading[0]))));
     }
     return _mm_movemask_epi8(found) != 0;
 }
@@ -256,7 +257,8 @@ __attribute__((target("avx2"))) bool first_letters_avx2(const char* p) {
         const __m256i bytes = load_avx2(p + i);
         found = _mm256_or_si256(
             found, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sounding_heading[0])),
-                                   _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(resistivity_heading[0]))));
+                                   _mm256_cmpeq_epi8(bytes,
+                                                     _mm256_set1_epi8(resistivity_heading[0]))));
     }
     return !_mm256_testz_si256(found, found);
 }

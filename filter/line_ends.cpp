@@ -86,7 +86,8 @@ expansion expand_sixteen_at_a_time(std::string_view text, bool after_cr, char* o
             done.put += 16;
             continue;
         }
-        const auto before = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        const auto before =
+            static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
         done.taken += before;
         done.put += before;
         done.put += put_line_feed(text, done.taken, after_cr, out + done.put);

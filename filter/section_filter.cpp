@@ -14,7 +14,8 @@
 // first; only around a hit does it look for the bounds of the line.  Between
 // two headings the state cannot change, so the run of lines between them is
 // kept or skipped as one piece.  The kept pieces of a block are gathered at
-// its front, or expanded into CR LF, and written with one call.  The search is heading_search.cpp's.
+// its front, or expanded into CR LF, and written with one call.  The search
+// is heading_search.cpp's.
 
 namespace {
 
@@ -95,7 +96,8 @@ void keep_expanded(kept_bytes& kept, const char* begin, const char* end) {
         kept.end += done.put;
         if (done.taken == rest.size())
             return;
-        kept.error = write_bytes(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+        kept.error = write_bytes(kept.output, kept.start,
+                                 static_cast<std::size_t>(kept.end - kept.start));
         kept.end = kept.start;
         if (done.taken != 0)
             after_cr = rest[done.taken - 1] == '\r';
@@ -240,7 +242,8 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
             data, output_line_ends == line_ends::crlf ? &expanded : nullptr, output);
         filter_lines(state, data, data + whole, kept);
         if (kept.error == 0)
-            kept.error = write_bytes(output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+            kept.error =
+                write_bytes(output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
         if (kept.error != 0)
             return {stream_failure::writing, kept.error};
         if (got.error != 0)

@@ -175,12 +175,14 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
         piece_feed feed{raw};
         feed.piece_size = [&] { return longest_piece == 0 ? 0 : pick(1, longest_piece); };
         feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
-        ASSERT_EQ(read_all(text_stream_source(source_of(feed)), [&] { return pick(1, longest_read); }),
+        const auto request = [&] { return pick(1, longest_read); };
+        ASSERT_EQ(read_all(text_stream_source(source_of(feed)), request),
                   up_to_end_byte(raw))
             << "round " << round << ", pieces up to " << longest_piece << ", reads up to "
             << longest_read;
         const std::size_t block = pick(1, 300);
-        ASSERT_EQ(filtered_crlf(raw, block, longest_piece, feed.interrupt_every), expected_copy(raw))
+        ASSERT_EQ(filtered_crlf(raw, block, longest_piece, feed.interrupt_every),
+                  expected_copy(raw))
             << "round " << round << ", block " << block << ", pieces up to " << longest_piece;
     }
 }
@@ -188,7 +190,8 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
 // A failed read ends the input as its end does, after what came before it,
 // an unfinished last line ending in a CR included; the failure is reported.
 TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
-    const std::string raw = "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
+    const std::string raw =
+        "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
     for (std::size_t fail_at = 0; fail_at <= raw.size(); ++fail_at) {
         for (std::size_t piece : {0, 1, 3}) {
             for (std::size_t block : {1, 4, 64}) {
@@ -216,9 +219,17 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
 // at a time, with line-feeds at each place of the 16.  Each buffer is a heap
 // block of its exact size, so that the sanitizers see a byte put past it.
 TEST(LineEnds, ExpansionFillsTheRoomItHas) {
-    std::vector<std::string> texts = {"", "\n", "abc", "a\nbc\n\n", "\n\nxyz\nw", "\r\n\r",
-                                      "a\r\r\n\r\nb\n\r", "\r\n\n\r\r\n", repeat('\n', 40),
-                                      repeat('x', 47) + "\r\n", std::string("\r") + repeat('\n', 33)};
+    std::vector<std::string> texts = {"",
+                                      "\n",
+                                      "abc",
+                                      "a\nbc\n\n",
+                                      "\n\nxyz\nw",
+                                      "\r\n\r",
+                                      "a\r\r\n\r\nb\n\r",
+                                      "\r\n\n\r\r\n",
+                                      repeat('\n', 40),
+                                      repeat('x', 47) + "\r\n",
+                                      std::string("\r") + repeat('\n', 33)};
     for (std::size_t at = 0; at < 16; ++at)
         texts.push_back(repeat('y', at) + "\n" + repeat('z', 40 - at) + "\r\n" + repeat('w', at));
     for (const std::string& text : texts) {
