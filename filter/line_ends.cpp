@@ -13,13 +13,25 @@ namespace {
 
 constexpr char end_of_file_byte = 0x1A;
 
-// Returns the first `byte` in [begin, end), or end.  Sixteen bytes at a time
-// with SSE2 (every x86-64, and the 32-bit Windows build): not every C
-// runtime's memchr is quick, and wine's looks at one byte at a time.
+// Returns the first `byte` in [begin, end), or end.  With SSE2 (every
+// x86-64, and the 32-bit Windows build) 64 bytes at a time where the byte is
+// not, then 16: not every C runtime's memchr is quick, and wine's looks at
+// one byte at a time.  A 0x1A is looked for in the whole report, and is
+// nearly never there.
 const char* find_byte(const char* begin, const char* end, char byte) {
     const char* p = begin;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
+    for (; end - p >= 64; p += 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted),
+                         _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted)),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at + 2), wanted),
+                         _mm_cmpeq_epi8(_mm_loadu_si128(at + 3), wanted)));
+        if (_mm_movemask_epi8(found) != 0)
+            break;  // the loop below finds which
+    }
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));

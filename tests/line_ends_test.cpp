@@ -106,6 +106,8 @@ const std::vector<reading_case> reading_cases = {
     {"0x1A inside a line longer than the block",
      repeat('x', 300) + "\x1a" + "rest\r\n", repeat('x', 300)},
     {"0x1A just after a block edge", "1234567\x1a" "89\r\n", "1234567"},
+    {"0x1A in the last 16 of 128 bytes", repeat('x', 120) + "\x1a" + repeat('y', 20) + "\r\n",
+     repeat('x', 120)},
     {"CR LF at every offset of a run",
      "\r\n1\r\n12\r\n123\r\n1234\r\n12345\r\n123456\r\n1234567\r\n12345678\r\n",
      "\n1\n12\n123\n1234\n12345\n123456\n1234567\n12345678\n"},
