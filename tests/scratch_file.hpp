@@ -30,8 +30,9 @@ inline std::FILE* open_file(const std::filesystem::path& path, const char* mode)
 // A stream on a named temporary file, closed and removed when it goes out of
 // scope.  Named files rather than std::tmpfile(): the Windows C runtime puts
 // those in the root folder of the current drive, and cannot reopen them with
-// another mode.  All of them are binary: the filter's own rules are tested
-// here, not the platform's text streams.
+// another mode.  The tests open them in binary mode, so that the filter's
+// own rules are what they see, but for the one that compares the program's
+// line-end rules with the C runtime's text mode.
 struct scratch_file {
     std::filesystem::path path = fresh_scratch_path();
     std::FILE* stream = nullptr;
