@@ -62,7 +62,7 @@ int run(const path_char* input_path, const path_char* output_path) {
     const bool own_line_ends = take_over_line_ends(input.stream.get(), output.stream.get());
     const filter_outcome outcome =
         filter_report(source_of(input.stream.get(), own_line_ends), output.stream.get(),
-                      default_block_size, own_line_ends ? line_ends::crlf : line_ends::as_read);
+                      {.output_line_ends = own_line_ends ? line_ends::crlf : line_ends::as_read});
     input.stream.reset();
     const int close_error = close_output(std::move(output.stream));
     if (outcome.failure != stream_failure::none) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "section_filter.hpp"
+#include "report_source.hpp"
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name

@@ -57,7 +57,7 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
     for (auto _ : state) {
         std::size_t position = 0;
         const filter_outcome outcome =
-            filter_report(memory_source(report, position), output, block_size);
+            filter_report(memory_source(report, position), output, {block_size});
         if (outcome.failure != stream_failure::none) {
             state.SkipWithError("the filter failed");
             break;

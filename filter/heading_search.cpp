@@ -1,5 +1,7 @@
 #include "heading_search.hpp"
 
+#include "headings.hpp"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,10 +33,6 @@
 #endif
 
 namespace {
-
-constexpr std::string_view sounding_heading = "COMPONENTS IN SOUNDING FORMAT";
-constexpr std::string_view profile_heading = "COMPONENTS IN PROFILE FORMAT";
-constexpr std::string_view resistivity_heading = "APPARENT RESISTIVITIES";
 
 constexpr std::size_t sounding_last = sounding_heading.size() - 1;
 constexpr std::size_t profile_last = profile_heading.size() - 1;

@@ -128,13 +128,18 @@ expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std:
     expansion done = expand_sixteen_at_a_time(text, after_cr, out, room);
     const char* const end = text.data() + text.size();
     while (done.taken != text.size()) {
+        // The search stops where the room does: a caller expanding a long
+        // line through a small buffer calls again for every buffer's worth,
+        // and a search to the line's end each time would cost its square.
         const char* const rest = text.data() + done.taken;
-        const char* const lf = find_byte(rest, end, '\n');
-        const std::size_t run = std::min(static_cast<std::size_t>(lf - rest), room - done.put);
+        const char* const stop =
+            rest + std::min(static_cast<std::size_t>(end - rest), room - done.put);
+        const char* const lf = find_byte(rest, stop, '\n');
+        const auto run = static_cast<std::size_t>(lf - rest);
         std::memcpy(out + done.put, rest, run);
         done.put += run;
         done.taken += run;
-        if (done.taken == text.size() || text[done.taken] != '\n')
+        if (lf == stop)
             break;  // the text, or the room, has run out
         const bool has_cr = done.taken != 0 ? text[done.taken - 1] == '\r' : after_cr;
         if (room - done.put < (has_cr ? 1u : 2u))

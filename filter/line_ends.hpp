@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "section_filter.hpp"
+#include "report_source.hpp"
 
 // Returns a source that delivers what `raw` delivers up to its first 0x1A
 // byte; from there, or from the end of `raw`, on, every read reports the

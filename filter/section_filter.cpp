@@ -1,6 +1,7 @@
 #include "section_filter.hpp"
 
 #include "heading_search.hpp"
+#include "headings.hpp"
 #include "line_ends.hpp"
 
 #include <algorithm>
@@ -13,15 +14,12 @@
 // The filter reads big blocks and searches each whole block for headings
 // first; only around a hit does it look for the bounds of the line.  Between
 // two headings the state cannot change, so the run of lines between them is
-// kept or skipped as one piece.  The kept pieces of a block are gathered at
-// its front, or expanded into CR LF, and written with one call.  The search
-// is heading_search.cpp's.
+// kept or skipped as one piece.  Where the kept pieces go depends on the
+// line ends: as read, they are gathered at the block's front and written
+// with one call; in CR LF, they are expanded into a buffer of their own.
+// The search is heading_search.cpp's.
 
 namespace {
-
-constexpr std::string_view sounding_heading = "COMPONENTS IN SOUNDING FORMAT";
-constexpr std::string_view profile_heading = "COMPONENTS IN PROFILE FORMAT";
-constexpr std::string_view resistivity_heading = "APPARENT RESISTIVITIES";
 
 enum class heading { none, sounding, profile, resistivity };
 
@@ -30,10 +28,10 @@ struct section_state {
     bool next_line_passes = false;   // the line after a sounding heading
 };
 
-// The block buffer.  It grows with realloc rather than as a vector: a large
-// block is then moved by the kernel instead of copied, and the new part is
-// not cleared, so a line of N bytes costs about N bytes of memory, not 3 N;
-// and memory that cannot be had is reported rather than thrown.
+// A buffer that grows with realloc rather than as a vector: a large block is
+// then moved by the kernel instead of copied, and the new part is not
+// cleared, so a line of N bytes costs about N bytes of memory, not 3 N; and
+// memory that cannot be had is reported rather than thrown.
 struct block_buffer {
     block_buffer() = default;
     block_buffer(const block_buffer&) = delete;
@@ -62,60 +60,78 @@ int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
     return 0;
 }
 
-// Where the kept lines of a block go, and what of them is there.  As read,
-// they move to the block's front as they are found: only ever towards the
-// front, so they share the block with the bytes not yet filtered without
-// overwriting them.  In CR LF, they are expanded into a buffer of their own
-// as they are found, and so copied once, not twice.  Either way, a block's
-// kept lines go out with one write: the expansion buffer holds twice a
-// block, and is written early only when a line has made the block grow.
-struct kept_bytes {
-    char* start;            // the kept bytes: [start, end)
-    char* end;
-    std::FILE* output;      // CR LF only: where a full expansion buffer goes
-    std::size_t room = 0;   // CR LF only: the expansion buffer's size
-    int error = 0;          // CR LF only: errno of that write, which failed
+// The two destinations of a block's kept lines.  Each has the same three
+// steps: start_block before the block is filtered, keep for every kept
+// piece, finish_block to write what is left, which returns 0 or the errno
+// of the failed write.
+
+// Kept lines as read: moved to the block's front as they are found, only
+// ever towards the front, so they share the block with the bytes not yet
+// filtered without overwriting them.  A block's kept lines go out with one
+// write.
+struct gathered_lines {
+    std::FILE* output;
+    char* start = nullptr;  // the kept bytes: [start, end)
+    char* end = nullptr;
 };
 
-// Returns the kept bytes of a new block: none yet, gathered at the front of
-// `block` or, when `expanded` is not null, expanded into it.
-kept_bytes no_kept_bytes(char* block, block_buffer* expanded, std::FILE* output) {
-    if (expanded == nullptr)
-        return {block, block, nullptr};
-    return {expanded->data, expanded->data, output, expanded->size};
+void start_block(gathered_lines& kept, char* block) {
+    kept.start = block;
+    kept.end = block;
 }
 
-// Expands the kept lines [begin, end) after the kept bytes; writes the kept
-// bytes out first whenever they fill the buffer.
-void keep_expanded(kept_bytes& kept, const char* begin, const char* end) {
+// Keeps [begin, end), whole lines of the block, which lie at or after the
+// kept bytes.
+void keep(gathered_lines& kept, const char* begin, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    if (kept.end != begin)
+        std::memmove(kept.end, begin, size);
+    kept.end += size;
+}
+
+int finish_block(gathered_lines& kept) {
+    return write_bytes(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+}
+
+// Kept lines in CR LF: expanded into a buffer of their own as they are
+// found, and so copied once, not twice.  The buffer holds twice a block, so
+// that a block's kept lines go out with one write; only a line that has
+// made the block grow fills it, and then it is written early.  After an
+// early write has failed nothing more is kept: the bytes after the failure
+// must not reach the output past the gap.
+struct expanded_lines {
+    std::FILE* output = nullptr;
+    block_buffer buffer;
+    std::size_t size = 0;  // the kept bytes: buffer.data[0, size)
+    int error = 0;         // errno of an early write, which failed
+};
+
+void start_block(expanded_lines& kept, char*) {
+    kept.size = 0;
+}
+
+// Keeps [begin, end), whole lines of a block.
+void keep(expanded_lines& kept, const char* begin, const char* end) {
     std::string_view rest(begin, static_cast<std::size_t>(end - begin));
     bool after_cr = false;  // kept lines start after a line-feed
     while (kept.error == 0) {
-        const std::size_t room = kept.room - static_cast<std::size_t>(kept.end - kept.start);
-        const expansion done = expand_line_ends(rest, after_cr, kept.end, room);
-        kept.end += done.put;
+        const expansion done = expand_line_ends(rest, after_cr, kept.buffer.data + kept.size,
+                                                kept.buffer.size - kept.size);
+        kept.size += done.put;
         if (done.taken == rest.size())
             return;
-        kept.error = write_bytes(kept.output, kept.start,
-                                 static_cast<std::size_t>(kept.end - kept.start));
-        kept.end = kept.start;
+        kept.error = write_bytes(kept.output, kept.buffer.data, kept.size);
+        kept.size = 0;
         if (done.taken != 0)
             after_cr = rest[done.taken - 1] == '\r';
         rest.remove_prefix(done.taken);
     }
 }
 
-// Keeps [begin, end), whole lines of the block, which lie at or after the
-// kept bytes when these are gathered in the block.
-void keep(kept_bytes& kept, const char* begin, const char* end) {
-    if (kept.output != nullptr) {
-        keep_expanded(kept, begin, end);
-        return;
-    }
-    const std::size_t size = static_cast<std::size_t>(end - begin);
-    if (kept.end != begin)
-        std::memmove(kept.end, begin, size);
-    kept.end += size;
+int finish_block(expanded_lines& kept) {
+    if (kept.error != 0)
+        return kept.error;
+    return write_bytes(kept.output, kept.buffer.data, kept.size);
 }
 
 // Which heading acts on the line: the first of sounding, profile and
@@ -144,18 +160,20 @@ const char* line_end(const char* at, const char* end) {
 }
 
 // Applies a heading line [begin, end) to the state, keeping it if it is kept.
-void take_heading(section_state& state, heading kind, const char* begin,
-                  const char* end, kept_bytes& kept) {
+template <typename kept_lines>
+void take_heading(section_state& state, heading kind, const char* begin, const char* end,
+                  kept_lines& kept) {
     if (!state.suppress || kind == heading::profile)
         keep(kept, begin, end);
     state.suppress = kind != heading::profile;
     state.next_line_passes = kind == heading::sounding;
 }
 
-// Filters the whole lines in [begin, end), which lie in kept's block: begin
-// is a line start, and end follows a line-feed or is the end of the input.
-void filter_lines(section_state& state, const char* begin, const char* end,
-                  kept_bytes& kept) {
+// Filters the whole lines in [begin, end), which lie in the block being
+// filtered: begin is a line start, and end follows a line-feed or is the end
+// of the input.
+template <typename kept_lines>
+void filter_lines(section_state& state, const char* begin, const char* end, kept_lines& kept) {
     const char* p = begin;
     while (p != end) {
         if (state.next_line_passes) {
@@ -209,16 +227,13 @@ int flush_kept(std::FILE* output) {
     return 0;
 }
 
-}  // namespace
-
-filter_outcome filter_report(const report_source& input, std::FILE* output,
-                             std::size_t block_size, line_ends output_line_ends) {
+// The pass itself, with its kept lines going to `kept`.
+template <typename kept_lines>
+filter_outcome filter_blocks(const report_source& input, std::size_t block_size,
+                             kept_lines& kept) {
     block_buffer buffer;
-    if (!resize(buffer, std::max<std::size_t>(block_size, 1)))
+    if (!resize(buffer, block_size))
         return {stream_failure::reading, ENOMEM};
-    block_buffer expanded;  // CR LF only
-    if (output_line_ends == line_ends::crlf && !resize(expanded, 2 * buffer.size))
-        return {stream_failure::writing, ENOMEM};
     section_state state;
     std::size_t carried = 0;  // the unfinished line at the buffer's start
     for (;;) {
@@ -238,14 +253,10 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new bytes need a look.
         const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
-        kept_bytes kept = no_kept_bytes(
-            data, output_line_ends == line_ends::crlf ? &expanded : nullptr, output);
+        start_block(kept, data);
         filter_lines(state, data, data + whole, kept);
-        if (kept.error == 0)
-            kept.error =
-                write_bytes(output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
-        if (kept.error != 0)
-            return {stream_failure::writing, kept.error};
+        if (const int error = finish_block(kept))
+            return {stream_failure::writing, error};
         if (got.error != 0)
             return {stream_failure::reading, got.error};
         if (at_end)
@@ -255,10 +266,31 @@ filter_outcome filter_report(const report_source& input, std::FILE* output,
         // filled its whole request may be followed by a wait, so this does
         // not depend on how much the last one brought.
         if (input.may_wait) {
-            if (const int error = flush_kept(output))
+            if (const int error = flush_kept(kept.output))
                 return {stream_failure::writing, error};
         }
-        std::memmove(data, data + whole, filled - whole);
+        // While one long line builds up, nothing has been filtered and it
+        // stays where it is.
         carried = filled - whole;
+        if (whole != 0 && carried != 0)
+            std::memmove(data, data + whole, carried);
     }
+}
+
+}  // namespace
+
+filter_outcome filter_report(const report_source& input, std::FILE* output,
+                             const filter_options& options) {
+    const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
+    if (options.output_line_ends == line_ends::as_read) {
+        gathered_lines kept{output};
+        return filter_blocks(input, block_size, kept);
+    }
+    // The CR LF buffer, needed only for writing, is had first, so that a
+    // block size too large for it fails as a write.
+    expanded_lines kept;
+    kept.output = output;
+    if (block_size > SIZE_MAX / 2 || !resize(kept.buffer, 2 * block_size))
+        return {stream_failure::writing, ENOMEM};
+    return filter_blocks(input, block_size, kept);
 }

@@ -41,7 +41,7 @@ std::string filtered(piece_feed& feed, std::size_t block_size, bool may_wait = t
     EXPECT_NE(output.stream, nullptr);
     if (output.stream == nullptr)
         return "<no temporary file>";
-    const filter_outcome outcome = filter_report(source_of(feed, may_wait), output.stream, block_size);
+    const filter_outcome outcome = filter_report(source_of(feed, may_wait), output.stream, {block_size});
     EXPECT_EQ(outcome.failure, stream_failure::none);
     std::rewind(output.stream);
     return rest_of(output.stream);
@@ -232,7 +232,7 @@ TEST(SectionFilter, ReportsAFailedWrite) {
     read_only.reopen("rb");
     ASSERT_NE(read_only.stream, nullptr);
     piece_feed feed{"line\n"};
-    const filter_outcome outcome = filter_report(source_of(feed), read_only.stream, 1);
+    const filter_outcome outcome = filter_report(source_of(feed), read_only.stream, {1});
     EXPECT_EQ(outcome.failure, stream_failure::writing);
     EXPECT_NE(outcome.error, 0);
 }
@@ -245,7 +245,7 @@ TEST(SectionFilter, ReportsAFailedFlush) {
     ASSERT_NE(full, nullptr);
     piece_feed feed{"line one\nline two\nline three\n"};
     feed.piece_size = [] { return std::size_t{9}; };
-    const filter_outcome outcome = filter_report(source_of(feed), full, 4096);
+    const filter_outcome outcome = filter_report(source_of(feed), full, {4096});
     std::fclose(full);
     EXPECT_EQ(outcome.failure, stream_failure::writing);
     EXPECT_EQ(outcome.error, ENOSPC);
@@ -269,7 +269,7 @@ TEST(SectionFilter, ReportsAFailedReadAfterWritingWhatCameBefore) {
             feed.failure = EIO;
             scratch_file output("w+b");
             ASSERT_NE(output.stream, nullptr);
-            const filter_outcome outcome = filter_report(source_of(feed), output.stream, 16);
+            const filter_outcome outcome = filter_report(source_of(feed), output.stream, {16});
             EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
             EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
             std::rewind(output.stream);
@@ -300,7 +300,7 @@ TEST(SectionFilter, KeptLinesReachTheOutputBeforeEveryRead) {
                 if (read_file(output.path) != reference_filter(complete_lines(report, delivered)))
                     ++mismatches;
             };
-            const filter_outcome outcome = filter_report(source_of(feed), output.stream, block);
+            const filter_outcome outcome = filter_report(source_of(feed), output.stream, {block});
             EXPECT_EQ(outcome.failure, stream_failure::none);
             EXPECT_EQ(mismatches, 0) << "block " << block << ", pieces up to " << longest_piece;
             std::fflush(output.stream);
@@ -319,7 +319,7 @@ TEST(SectionFilter, ADiskFileIsNotFlushedBetweenReads) {
     piece_feed feed{report};
     std::string seen;
     feed.before_read = [&](std::size_t) { seen += read_file(output.path); };
-    const filter_outcome outcome = filter_report(source_of(feed, false), output.stream, 8);
+    const filter_outcome outcome = filter_report(source_of(feed, false), output.stream, {8});
     EXPECT_EQ(outcome.failure, stream_failure::none);
     EXPECT_GT(feed.reads, 3u);
     EXPECT_EQ(seen, "");

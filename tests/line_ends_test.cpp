@@ -67,7 +67,8 @@ std::string filtered_crlf(std::string_view raw, std::size_t block, std::size_t p
     if (output.stream == nullptr)
         return "<no temporary file>";
     const filter_outcome outcome =
-        filter_report(text_stream_source(source_of(feed)), output.stream, block, line_ends::crlf);
+        filter_report(text_stream_source(source_of(feed)), output.stream,
+                      {block, line_ends::crlf});
     EXPECT_EQ(outcome.failure, stream_failure::none);
     std::rewind(output.stream);
     return rest_of(output.stream);
@@ -203,7 +204,7 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
                 scratch_file output("w+b");
                 ASSERT_NE(output.stream, nullptr);
                 const filter_outcome outcome = filter_report(text_stream_source(source_of(feed)),
-                                                             output.stream, block, line_ends::crlf);
+                                                             output.stream, {block, line_ends::crlf});
                 EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
                 EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
                 std::rewind(output.stream);
@@ -299,7 +300,7 @@ int pipe_holding(const std::string& raw, int mode) {
 std::string copy_in_text_mode(int descriptor, std::size_t block) {
     scratch_file copy("w");
     EXPECT_NE(copy.stream, nullptr);
-    EXPECT_EQ(filter_report(descriptor_source(descriptor), copy.stream, block).failure,
+    EXPECT_EQ(filter_report(descriptor_source(descriptor), copy.stream, {block}).failure,
               stream_failure::none);
     copy.reopen("rb");
     return rest_of(copy.stream);
@@ -310,8 +311,8 @@ std::string copy_in_text_mode(int descriptor, std::size_t block) {
 std::string copy_in_binary_mode(int descriptor, std::size_t block) {
     scratch_file copy("wb");
     EXPECT_NE(copy.stream, nullptr);
-    EXPECT_EQ(filter_report(text_stream_source(descriptor_source(descriptor)), copy.stream, block,
-                            line_ends::crlf)
+    EXPECT_EQ(filter_report(text_stream_source(descriptor_source(descriptor)), copy.stream,
+                            {block, line_ends::crlf})
                   .failure,
               stream_failure::none);
     copy.reopen("rb");

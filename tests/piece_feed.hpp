@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "section_filter.hpp"
+#include "report_source.hpp"
 
 struct piece_feed {
     explicit piece_feed(std::string_view text) : report(text) {}

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // translation and the copy written with CR LF, as on Windows.
     const bool crlf = (data[1] & 128u) != 0;
     const filter_outcome outcome =
-        filter_report(crlf ? text_stream_source(source_of(feed)) : source_of(feed), output, block,
-                      crlf ? line_ends::crlf : line_ends::as_read);
+        filter_report(crlf ? text_stream_source(source_of(feed)) : source_of(feed), output,
+                      {block, crlf ? line_ends::crlf : line_ends::as_read});
     if (std::fclose(output) != 0)
         disagree("the output stream failed", block);
     const std::string copy(written, written_size);
