@@ -59,7 +59,7 @@ const std::string earlier_result = "earlier result\n";
 
 // Where one of the program's standard streams leads.  `usual` is an empty
 // input, or an output that the test captures.
-enum class stream_kind { usual, closed, file, append, descriptor };
+enum class stream_kind { usual, closed, file, append, descriptor, empty_pipe };
 
 struct stream_end {
     stream_kind kind = stream_kind::usual;
@@ -72,6 +72,8 @@ constexpr stream_end closed_stream() { return {stream_kind::closed, nullptr, -1}
 constexpr stream_end file_stream(const char* path) { return {stream_kind::file, path, -1}; }
 constexpr stream_end appending_to(const char* path) { return {stream_kind::append, path, -1}; }
 constexpr stream_end descriptor_stream(int fd) { return {stream_kind::descriptor, nullptr, fd}; }
+// A pipe whose writer has closed it without a word: `: | report-filter ...`.
+constexpr stream_end empty_pipe() { return {stream_kind::empty_pipe, nullptr, -1}; }
 
 struct launch {
     std::vector<std::string> arguments;
@@ -114,6 +116,14 @@ int open_end(const stream_end& end, int target, const char* capture) {
         break;
     case stream_kind::descriptor:
         return end.fd;
+    case stream_kind::empty_pipe: {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return -2;
+        close(ends[1]);
+        fd = ends[0];
+        break;
+    }
     }
     return fd < 0 ? -2 : fd;
 }
@@ -359,6 +369,16 @@ const std::vector<fault> faults = {
      .error_line = "readonly.txt: Permission denied\n"},
     {.name = "standard_output_closed",
      .arguments = {"report.txt", "-"},
+     .out = closed_stream(),
+     .error_line = "-: Bad file descriptor\n"},
+    // Refused before anything is read, also when the copy would be empty.
+    {.name = "standard_output_closed_with_nothing_to_keep",  // report-filter /dev/null - >&-
+     .arguments = {"/dev/null", "-"},
+     .out = closed_stream(),
+     .error_line = "-: Bad file descriptor\n"},
+    {.name = "standard_output_closed_after_an_empty_pipe",  // : | report-filter - - >&-
+     .arguments = {"-", "-"},
+     .in = empty_pipe(),
      .out = closed_stream(),
      .error_line = "-: Bad file descriptor\n"},
     {.name = "standard_input_closed",

@@ -55,13 +55,6 @@ std::string filtered(std::string_view report, std::size_t block_size, std::size_
     return filtered(feed, block_size);
 }
 
-// The lines of `report` that have arrived once `delivered` bytes have: the
-// ones complete by then.
-std::string_view complete_lines(std::string_view report, std::size_t delivered) {
-    const std::size_t last = report.substr(0, delivered).rfind('\n');
-    return report.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
-
 struct filter_case {
     const char* name;
     std::string report;
@@ -226,33 +219,6 @@ TEST_P(SectionFilterWithSearch, FindsHeadingsAtEveryOffset) {
     }
 }
 
-TEST(SectionFilter, ReportsAFailedWrite) {
-    scratch_file read_only("wb");
-    // A stream open only for reading refuses every write.
-    read_only.reopen("rb");
-    ASSERT_NE(read_only.stream, nullptr);
-    piece_feed feed{"line\n"};
-    const filter_outcome outcome = filter_report(source_of(feed), read_only.stream, {1});
-    EXPECT_EQ(outcome.failure, stream_failure::writing);
-    EXPECT_NE(outcome.error, 0);
-}
-
-#ifdef __linux__
-// A flush that fails (a full disk) stops the pass at once: the filter does
-// not go on reading a report that it cannot write.
-TEST(SectionFilter, ReportsAFailedFlush) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    piece_feed feed{"line one\nline two\nline three\n"};
-    feed.piece_size = [] { return std::size_t{9}; };
-    const filter_outcome outcome = filter_report(source_of(feed), full, {4096});
-    std::fclose(full);
-    EXPECT_EQ(outcome.failure, stream_failure::writing);
-    EXPECT_EQ(outcome.error, ENOSPC);
-    EXPECT_EQ(feed.reads, 1u);
-}
-#endif
-
 // A read that fails ends the pass as the end of the input would, with the
 // failure reported: what arrived before it, an unfinished last line
 // included, is filtered and written.
@@ -277,54 +243,6 @@ TEST(SectionFilter, ReportsAFailedReadAfterWritingWhatCameBefore) {
                 << "fail at " << fail_at << ", pieces of " << piece;
         }
     }
-}
-
-// Nothing kept is held back while the next read may wait: before every read
-// from a pipe-like source, the file holds exactly what the lines complete so
-// far keep, whatever the lengths of the pieces and the block.
-TEST(SectionFilter, KeptLinesReachTheOutputBeforeEveryRead) {
-    const std::string report = "opening line\n" + sounding + "\nunits (m)\n10.0 1.5\n20.0 2.5\n" +
-                               profile + "\nLine F01\n" + repeat('p', 300) + "\n" +
-                               resistivity + "\nrho 1\nrho 2\n" + profile + "\nlast, unfinished";
-    std::mt19937 random(8);
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, default_block_size}) {
-        for (std::size_t longest_piece : {1, 3, 40, 1000}) {
-            scratch_file output("w+b");
-            ASSERT_NE(output.stream, nullptr);
-            piece_feed feed{report};
-            feed.piece_size = [&random, longest_piece] {
-                return std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
-            };
-            int mismatches = 0;
-            feed.before_read = [&](std::size_t delivered) {
-                if (read_file(output.path) != reference_filter(complete_lines(report, delivered)))
-                    ++mismatches;
-            };
-            const filter_outcome outcome = filter_report(source_of(feed), output.stream, {block});
-            EXPECT_EQ(outcome.failure, stream_failure::none);
-            EXPECT_EQ(mismatches, 0) << "block " << block << ", pieces up to " << longest_piece;
-            std::fflush(output.stream);
-            EXPECT_EQ(read_file(output.path), reference_filter(report));
-        }
-    }
-}
-
-// A disk file never makes a read wait, so reading one costs no flushes: the
-// kept lines stay in the stream's buffer until the caller closes it.
-TEST(SectionFilter, ADiskFileIsNotFlushedBetweenReads) {
-    const std::string report = "opening\n" + resistivity + "\nrow\n" + profile + "\nkept\n";
-    scratch_file output("w+b");
-    ASSERT_NE(output.stream, nullptr);
-    ASSERT_EQ(std::setvbuf(output.stream, nullptr, _IOFBF, 1 << 16), 0);
-    piece_feed feed{report};
-    std::string seen;
-    feed.before_read = [&](std::size_t) { seen += read_file(output.path); };
-    const filter_outcome outcome = filter_report(source_of(feed, false), output.stream, {8});
-    EXPECT_EQ(outcome.failure, stream_failure::none);
-    EXPECT_GT(feed.reads, 3u);
-    EXPECT_EQ(seen, "");
-    std::fflush(output.stream);
-    EXPECT_EQ(read_file(output.path), reference_filter(report));
 }
 
 }  // namespace

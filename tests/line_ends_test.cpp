@@ -118,7 +118,7 @@ const std::vector<reading_case> reading_cases = {
      "opening\n" + sounding + "\nunits\nrow\n" + profile + "\nP1\n" + resistivity + "\nR1\n"},
 };
 
-const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 127, 4096, default_block_size};
+const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 127, 4096, default_block_size};
 
 // Every case read with reads of many sizes, the raw input arriving in pieces
 // of many lengths (a CR then ends a piece or a read at every offset), with
