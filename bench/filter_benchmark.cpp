@@ -1,8 +1,9 @@
 // Throughput of filter_report on generated reports held in memory, so that
 // the figures show the filter's own cost without the file system's, beside
 // a plain copy of the same blocks; with the best heading search the
-// processor runs, over block sizes, and with each version of the search.  The input is read from memory; the copy
-// goes to /dev/null.
+// processor runs, over block sizes, and with each version of the search; and
+// on one long line, as read and in CR LF.  The input is read from memory;
+// the copy goes to /dev/null.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "heading_search.hpp"
+#include "line_ends.hpp"
 #include "report_generator.hpp"
 #include "section_filter.hpp"
 
@@ -102,6 +105,39 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
                             static_cast<std::int64_t>(report.size()));
 }
 
+// Filters one line of as many MiB as the benchmark's argument, 'x' to its
+// line-feed, with the line ends `mode`, read through the text-stream rules
+// in CR LF as the Windows builds read.  The whole line is kept: in CR LF it
+// goes through the expansion buffer many times, which must cost time in
+// proportion to the line, as it does as read.
+void filter_long_line(benchmark::State& state, line_ends mode) {
+    static std::string line;
+    const auto size = static_cast<std::size_t>(state.range(0)) << 20;
+    if (line.size() != size) {
+        line.assign(size - 1, 'x');
+        line.push_back('\n');
+    }
+    std::FILE* output = std::fopen("/dev/null", "w");
+    if (output == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        std::size_t position = 0;
+        const report_source memory = memory_source(line, position);
+        const filter_outcome outcome = filter_report(
+            mode == line_ends::crlf ? text_stream_source(memory) : memory, output,
+            {default_block_size, mode});
+        if (outcome.failure != stream_failure::none) {
+            state.SkipWithError("the filter failed");
+            break;
+        }
+    }
+    std::fclose(output);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(line.size()));
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(copy_in_memory, realistic, report_kind::realistic)
@@ -124,5 +160,17 @@ BENCHMARK_CAPTURE(filter_with_search, text/sse2, report_kind::text,
                   heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/avx2, report_kind::text,
                   heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
+// One line of 256 MiB, as read and in CR LF: seven runs each, with their
+// median and their minimum.
+double minimum(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
+}
+BENCHMARK_CAPTURE(filter_long_line, as_read, line_ends::as_read)
+    ->Arg(256)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_long_line, crlf, line_ends::crlf)
+    ->Arg(256)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
