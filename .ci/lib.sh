@@ -1,22 +1,14 @@
-# The steps that the CI stages share, sourced by each of them (and, for the
-# wine prefix, by bench/windows.sh):
-#   need_command, need_file and install_missing: what a stage needs from
-#     Debian, installed when it is missing;
-#   apt_get: apt-get that waits for another install to let go of dpkg's lock;
-#   timed: runs a step and prints how long it took, in one format;
-#   make_wine_prefix and remove_wine_prefix: a wine prefix of a run's own.
-
-# How long apt-get waits for dpkg's lock, which another install (a
-# developer's, on a shared machine) may hold for minutes.
-ci_lock_timeout=900
+# The steps that the CI stages share, sourced by each of them (and by
+# bench/windows.sh, for its wine prefix).
 
 # Packages that need_command and need_file found missing.
 ci_missing=()
 
-# apt_get ARG...: runs apt-get without questions, waiting up to
-# $ci_lock_timeout seconds for dpkg's lock; returns apt-get's status.
+# apt_get ARG...: runs apt-get without questions, waiting up to 15 minutes
+# for dpkg's lock, which another install (a developer's, on a shared
+# machine) may hold; returns apt-get's status.
 apt_get() {
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$ci_lock_timeout" "$@"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"
 }
 
 # need_command COMMAND PACKAGE: notes PACKAGE for install_missing unless
@@ -31,6 +23,19 @@ need_file() {
   compgen -G "$1" >/dev/null || ci_missing+=("$2")
 }
 
+# need_windows_tools: notes what the Windows builds and wine64 need.  wine64
+# and wine are named together, so that wine's dependency is met by the
+# 64-bit loader and the 32-bit one (wine32, a foreign architecture here)
+# stays out: that one is .ci/setup-wine32's.
+need_windows_tools() {
+  need_command cmake cmake
+  need_command x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+  need_command i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
+  need_file /usr/src/googletest/CMakeLists.txt googletest
+  need_file /usr/lib/wine/wine64 wine64
+  need_command wine wine
+}
+
 # install_missing: installs the packages noted as missing, without their
 # recommendations, says which, and forgets them; does nothing when none is.
 install_missing() {
@@ -41,18 +46,16 @@ install_missing() {
   ci_missing=()
 }
 
-# timed NAME COMMAND...: runs COMMAND, then prints "== NAME took N s"; returns
-# COMMAND's status (under set -e a failure stops the stage before the line).
-timed() {
-  local name=$1 start=$SECONDS
-  shift
-  "$@"
-  echo "== $name took $((SECONDS - start)) s"
+# lap NAME: prints "== NAME took N s", N the seconds since the last lap (or
+# since the script started).  A failed step stops the stage before its lap.
+ci_lap_start=$SECONDS
+lap() {
+  echo "== $1 took $((SECONDS - ci_lap_start)) s"
+  ci_lap_start=$SECONDS
 }
 
 # make_wine_prefix: makes an empty folder under /tmp for a new wine prefix and
 # exports it as WINEPREFIX, so that no one else's prefix is used or changed.
-# The caller removes it with remove_wine_prefix (trap remove_wine_prefix EXIT).
 make_wine_prefix() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
   export WINEPREFIX

@@ -20,7 +20,6 @@ runs=${RUNS:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-compare
 
-# require_gnu_time, release_build, time_in_turns.
 source "$root/bench/timing.sh"
 require_gnu_time long-line.sh
 

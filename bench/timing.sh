@@ -1,6 +1,5 @@
-# The steps that the benchmark scripts share, sourced by each of them: their
-# build of report-filter, and their timing.  `seconds` and `time_in_turns`
-# write into `work`, a scratch folder that the script sets before it uses them.
+# The benchmark scripts' build of report-filter and their timing, sourced by
+# each; `seconds` and `time_in_turns` write into the script's folder `work`.
 
 # require_gnu_time SCRIPT: stops SCRIPT with a message unless GNU time is
 # installed as /usr/bin/time.
@@ -35,14 +34,13 @@ median() {
         print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# time_in_turns RUNS PROGRAM...: times RUNS runs of each PROGRAM, warm, the
-# programs taking turns in an order that rotates by one each round, so that a
-# slow spell of the machine hits all of them alike.  The script's function
-# `command_of PROGRAM OUT` sets the array `command` to the command line that
-# runs PROGRAM writing to OUT ($work/PROGRAM.out, removed before each run and
-# after the last), and may set `quiet` to 1 to send its standard error to
-# /dev/null.  Sets the associative arrays `times` (each program's WALL/CPU
-# pairs, separated by spaces), `wall` and `cpu` (their medians, seconds).
+# time_in_turns RUNS PROGRAM...: times RUNS runs of each PROGRAM, taking
+# turns in an order that rotates each round, so that a slow spell of the
+# machine hits all alike.  The script's `command_of PROGRAM OUT` sets the
+# array `command` to run PROGRAM writing OUT ($work/PROGRAM.out, removed
+# before each run and after the last), and `quiet=1` to silence its standard
+# error.  Sets the associative arrays `times` (each program's WALL/CPU pairs),
+# `wall` and `cpu` (their medians).
 time_in_turns() {
     local runs=$1
     shift

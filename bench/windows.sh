@@ -36,9 +36,7 @@ x86_64-w64-mingw32-gcc -O2 -o "$build/baseline.exe" "$root/bench/baseline.c"
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 filter_exe=$build/win64/report-filter.exe
 
-# make_wine_prefix, remove_wine_prefix.
 source "$root/.ci/lib.sh"
-# time_in_turns.
 source "$root/bench/timing.sh"
 
 work=$(mktemp -d /dev/shm/report-bench-windows.XXXXXX)
