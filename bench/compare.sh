@@ -21,19 +21,15 @@
 # suffers less when other work shares the machine.
 set -euo pipefail
 
-if [ ! -x /usr/bin/time ]; then
-    echo "compare.sh needs GNU time as /usr/bin/time (Debian: apt-get install time)" >&2
-    exit 1
-fi
-
 size_mib=${1:-1024}
 runs=${RUNS:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-compare
 
-echo "building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
-cmake --build "$build" --target report-filter -j2 >/dev/null
+source "$root/bench/timing.sh"
+require_gnu_time compare.sh
+
+release_build "$root" "$build"
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 cc -O2 -o "$build/baseline" "$root/bench/baseline.c"
 cc -O3 -o "$build/floor" "$root/bench/floor.c"
@@ -42,11 +38,20 @@ filter=${FILTER:-$build/report-filter}
 work=$(mktemp -d /dev/shm/report-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# seconds and median.
-source "$root/bench/timing.sh"
-
 # verdict OK: "met" when OK is 1, else "NOT met".
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
+
+# command_of PROGRAM OUT: sets `command` to the command line that runs it
+# on the current report.
+command_of() {
+    case $1 in
+        filter) command=("$filter" "$report" "$2") ;;
+        # The floor prints its count of line-feeds on standard error.
+        floor) command=("$build/floor" "$report" "$2" "$kept"); quiet=1 ;;
+        dd) command=(dd if="$report" of="$2" bs=1M status=none) ;;
+        baseline) command=("$build/baseline" "$report" "$2") ;;
+    esac
+}
 
 programs=(filter floor dd baseline)
 results=()
@@ -65,34 +70,12 @@ for kind in realistic text; do
     kept=$(stat -c %s "$work/filter.out")
     dd if="$report" of="$work/dd.out" bs=1M status=none
 
-    declare -A times=()
-    for ((r = 0; r < runs; r++)); do
-        for ((i = 0; i < ${#programs[@]}; i++)); do
-            program=${programs[(r + i) % ${#programs[@]}]}
-            out=$work/$program.out
-            rm -f "$out"
-            case $program in
-                filter) command=("$filter" "$report" "$out") ;;
-                # The floor prints its count of line-feeds on standard error.
-                floor) command=("$build/floor" "$report" "$out" "$kept") ;;
-                dd) command=(dd if="$report" of="$out" bs=1M status=none) ;;
-                baseline) command=("$build/baseline" "$report" "$out") ;;
-            esac
-            if [ "$program" = floor ]; then
-                times[$program]+="$(seconds "${command[@]}" 2>/dev/null) "
-            else
-                times[$program]+="$(seconds "${command[@]}") "
-            fi
-        done
-    done
-    rm -f "$work"/*.out
+    time_in_turns "$runs" "${programs[@]}"
     medians=()
     for program in "${programs[@]}"; do
         printf '%-10s %-10s %s\n' "$kind" "$program" "${times[$program]}"
-        read -ra pairs <<<"${times[$program]}"
-        medians+=("$(median "${pairs[@]%/*}")" "$(median "${pairs[@]#*/}")")
+        medians+=("${wall[$program]}" "${cpu[$program]}")
     done
-    unset times
     results+=("$kind $bytes $kept ${medians[*]}")
     if [ "$kind" = realistic ]; then
         big_report=$report

@@ -11,9 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-compare
 
-echo "building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
-cmake --build "$build" --target report-filter -j2 >/dev/null
+source "$root/bench/timing.sh"
+release_build "$root" "$build"
 c++ -std=c++20 -O2 -I"$root/tests" -I"$root/filter" \
     -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
     -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp"

@@ -15,19 +15,15 @@
 # apt-get install time).  Builds into build-compare/.  Linux (uses /dev/shm).
 set -euo pipefail
 
-if [ ! -x /usr/bin/time ]; then
-    echo "long-line.sh needs GNU time as /usr/bin/time (Debian: apt-get install time)" >&2
-    exit 1
-fi
-
 size_mib=${1:-64}
 runs=${RUNS:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-compare
 
-echo "building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
-cmake --build "$build" --target report-filter -j2 >/dev/null
+source "$root/bench/timing.sh"
+require_gnu_time long-line.sh
+
+release_build "$root" "$build"
 
 work=$(mktemp -d /dev/shm/report-long-line.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -42,9 +38,6 @@ filler='COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY '
     yes "${filler:0:63}" | head -c "$bytes" >"$work/lines.txt"
 )
 
-# seconds and median.
-source "$root/bench/timing.sh"
-
 through_pipe='cat "$1" | "$2" - "$3"'
 "$build/report-filter" "$work/line.txt" "$work/check.out"
 sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$work/check.out"
@@ -54,28 +47,21 @@ if ! cmp -s "$work/line.txt" "$work/check.out"; then
 fi
 rm -f "$work/check.out"
 
+# command_of PROGRAM OUT: sets `command` to the command line that runs it.
+command_of() {
+    case $1 in
+        filter) command=(sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$2") ;;
+        cat) command=(sh -c 'cat "$1" | cat >"$2"' sh "$work/line.txt" "$2") ;;
+        lines) command=(sh -c "$through_pipe" sh "$work/lines.txt" "$build/report-filter" "$2") ;;
+    esac
+}
 programs=(filter cat lines)
-declare -A times=()
-for ((r = 0; r < runs; r++)); do
-    for ((i = 0; i < ${#programs[@]}; i++)); do
-        program=${programs[(r + i) % ${#programs[@]}]}
-        out=$work/$program.out
-        rm -f "$out"
-        case $program in
-            filter) command=(sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$out") ;;
-            cat) command=(sh -c 'cat "$1" | cat >"$2"' sh "$work/line.txt" "$out") ;;
-            lines) command=(sh -c "$through_pipe" sh "$work/lines.txt" "$build/report-filter" "$out") ;;
-        esac
-        times[$program]+="$(seconds "${command[@]}") "
-    done
-done
-rm -f "$work"/*.out
+time_in_turns "$runs" "${programs[@]}"
 
 medians=()
 for program in "${programs[@]}"; do
     printf '%-7s %s\n' "$program" "${times[$program]}"
-    read -ra pairs <<<"${times[$program]}"
-    medians+=("$(median "${pairs[@]%/*}")" "$(median "${pairs[@]#*/}")")
+    medians+=("${wall[$program]}" "${cpu[$program]}")
 done
 echo
 echo "One line of $size_mib MiB through a pipe (cat | ...), copies on /dev/shm; medians of $runs runs:"

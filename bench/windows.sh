@@ -16,7 +16,8 @@
 #   BEFORE=old/report-filter.exe bench/windows.sh
 #
 # Needs the MinGW-w64 compilers, wine64 and strace.  Builds into
-# build-bench-windows/; the reports and copies are on /dev/shm.
+# build-bench-windows/; the reports and copies are on /dev/shm, and wine runs
+# in a new prefix under /tmp, removed at the end.
 set -euo pipefail
 
 size_mib=${1:-256}
@@ -35,13 +36,15 @@ x86_64-w64-mingw32-gcc -O2 -o "$build/baseline.exe" "$root/bench/baseline.c"
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 filter_exe=$build/win64/report-filter.exe
 
+source "$root/.ci/lib.sh"
+source "$root/bench/timing.sh"
+
 work=$(mktemp -d /dev/shm/report-bench-windows.XXXXXX)
-export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix}
+make_wine_prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # No 32-bit program is needed: where qemu would run one, it refuses at once.
 export QEMU_CPU=none
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir -p "$WINEPREFIX"
+trap 'remove_wine_prefix; rm -rf "$work"' EXIT
 wineserver -p
 "$loader" wineboot >/dev/null 2>&1 || true
 
@@ -65,9 +68,6 @@ command_of() {
     esac
 }
 
-# seconds and median.
-source "$root/bench/timing.sh"
-
 # One untimed round: warms the cache and gives the copies to compare.
 kept=0
 command_of filter "$work/filter.out"
@@ -82,22 +82,9 @@ for program in baseline ${BEFORE:+before}; do
     fi
 done
 
-declare -A times=()
-for ((r = 0; r < runs; r++)); do
-    for ((i = 0; i < ${#programs[@]}; i++)); do
-        program=${programs[(r + i) % ${#programs[@]}]}
-        rm -f "$work/$program.out"
-        command_of "$program" "$work/$program.out"
-        times[$program]+="$(seconds "${command[@]}") "
-    done
-done
-
-declare -A wall=() cpu=()
+time_in_turns "$runs" "${programs[@]}"
 for program in "${programs[@]}"; do
     printf '%-9s %s\n' "$program" "${times[$program]}"
-    read -ra pairs <<<"${times[$program]}"
-    wall[$program]=$(median "${pairs[@]%/*}")
-    cpu[$program]=$(median "${pairs[@]#*/}")
 done
 
 # writes PROGRAM: the write calls one run makes to its copy.  Wine's server

@@ -10,10 +10,7 @@
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the report-filter developers")
-# The .deb's maintainer field; the address is a placeholder until the team
-# names its own (-DREPORT_FILTER_MAINTAINER="NAME <ADDRESS>").
-set(REPORT_FILTER_MAINTAINER "report-filter developers <report-filter@example.org>"
-    CACHE STRING "Maintainer of the Linux package: NAME <ADDRESS>")
+# The .deb's maintainer field (REPORT_FILTER_MAINTAINER, in CMakeLists.txt).
 set(CPACK_PACKAGE_CONTACT "${REPORT_FILTER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shorter copies of survey modelling reports")
 # The programs in a package are stripped: their symbols serve no user.
