@@ -9,10 +9,19 @@
 # square of the line's length, and the ratio to both references with it.
 # Checks that the copy is the line itself, and prints medians and ratios.
 #
+# With WINE=1 it times the 64-bit Windows report-filter.exe under wine64
+# instead, on the same line from a file and through a pipe, net of a bare
+# start of wine: there every line is also expanded into CR LF, and the pipe
+# delivers the line in many small reads, so each costs what the file does
+# only if neither the expansion nor the reads look at the held part again.
+#
 #   bench/long-line.sh [SIZE_MIB]      (default 64; RUNS=5 timed runs each)
+#   WINE=1 bench/long-line.sh [SIZE_MIB]
 #
 # Needs cmake, a C++ compiler and GNU time as /usr/bin/time (Debian:
-# apt-get install time).  Builds into build-compare/.  Linux (uses /dev/shm).
+# apt-get install time).  Builds into build-compare/ (WINE=1: with the
+# MinGW-w64 compilers and wine64, into build-bench-windows/, with a new wine
+# prefix under /tmp).  Linux (uses /dev/shm).
 set -euo pipefail
 
 size_mib=${1:-64}
@@ -22,8 +31,6 @@ build=$root/build-compare
 
 source "$root/bench/timing.sh"
 require_gnu_time long-line.sh
-
-release_build "$root" "$build"
 
 work=$(mktemp -d /dev/shm/report-long-line.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -38,6 +45,63 @@ filler='COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY '
     yes "${filler:0:63}" | head -c "$bytes" >"$work/lines.txt"
 )
 
+# wine_long_line: the WINE=1 run, from the line made above.
+wine_long_line() {
+    local loader=/usr/lib/wine/wine64 exe
+    build=$root/build-bench-windows
+    echo "building (Release, 64-bit Windows) in $build/win64"
+    cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
+    cmake --build "$build/win64" --target report-filter -j2 >/dev/null
+    exe=$build/win64/report-filter.exe
+    source "$root/.ci/lib.sh"
+    make_wine_prefix
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    trap 'remove_wine_prefix; rm -rf "$work"' EXIT
+    wineserver -p
+    "$loader" wineboot >/dev/null 2>&1 || true
+
+    # The copy is the line with a CR before its line-feed.
+    head -c $((bytes - 1)) "$work/line.txt" >"$work/expected.txt"
+    printf '\r\n' >>"$work/expected.txt"
+    command_of() {
+        case $1 in
+            file) command=("$loader" "$exe" "Z:$work/line.txt" "Z:$2") ;;
+            pipe) command=(sh -c 'cat "$1" | "$2" "$3" - "Z:$4"' sh "$work/line.txt" "$loader" "$exe" "$2") ;;
+            # A start that ends at the missing arguments, its usage unseen.
+            start) command=("$loader" "$exe"); quiet=1 ;;
+        esac
+    }
+    local program
+    for program in file pipe; do
+        command_of "$program" "$work/check.out"
+        "${command[@]}"
+        if ! cmp -s "$work/expected.txt" "$work/check.out"; then
+            echo "FAIL: the $program copy of the long line is not the line in CR LF" >&2
+            exit 1
+        fi
+    done
+    rm -f "$work/check.out"
+    programs=(file pipe start)
+    time_in_turns "$runs" "${programs[@]}"
+    for program in "${programs[@]}"; do
+        printf '%-7s %s\n' "$program" "${times[$program]}"
+    done
+    echo
+    echo "One line of $size_mib MiB into report-filter.exe under wine64, copies on /dev/shm;"
+    echo "medians of $runs runs, seconds net of a bare start of wine (${wall[start]} s wall), CPU in brackets"
+    awk -v f="${wall[file]}" -v fc="${cpu[file]}" -v p="${wall[pipe]}" -v pc="${cpu[pipe]}" \
+        -v s="${wall[start]}" -v sc="${cpu[start]}" -v mib="$size_mib" 'BEGIN {
+        printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "from a file", f - s, fc - sc, mib / (f - s)
+        printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "through a pipe (cat | ...)", p - s, pc - sc, mib / (p - s)
+        printf "pipe / file: %.2f\n", (p - s) / (f - s) }'
+}
+if [ "${WINE:-0}" = 1 ]; then
+    wine_long_line
+    exit 0
+fi
+
+release_build "$root" "$build"
 through_pipe='cat "$1" | "$2" - "$3"'
 "$build/report-filter" "$work/line.txt" "$work/check.out"
 sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$work/check.out"
