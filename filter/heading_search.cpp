@@ -22,10 +22,12 @@
 #endif
 
 // AVX2 code is built with a target attribute and chosen at run time, so the
-// program still runs on a processor without it.  Not on Windows: GCC there
-// does not align the stack to the 32 bytes that spilled AVX registers need
-// (a long-standing fault of MinGW-w64's GCC), and a spill would crash.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// program still runs on a processor without it.  On Windows too: GCC there
+// does not align the stack to the 32 bytes that a spilled AVX register's
+// aligned move needs, so the Windows builds are assembled with every aligned
+// vector move encoded as its unaligned twin (cmake/mingw-w64-common.cmake),
+// and CI checks that none is left (.ci/windows).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define REPORT_FILTER_AVX2 1
 #include <immintrin.h>
 #endif
