@@ -27,8 +27,8 @@
 // aligned move needs, so the Windows builds are assembled with every aligned
 // vector move encoded as its unaligned twin (cmake/mingw-w64-common.cmake),
 // and CI checks that none is left (.ci/windows).
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define REPORT_FILTER_AVX2 1
+#include "processor.hpp"
+#ifdef REPORT_FILTER_AVX2
 #include <immintrin.h>
 #endif
 
@@ -299,12 +299,6 @@ __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const 
     return {p, 0};
 }
 
-// Whether the processor, and the system's saving of its registers, allow
-// AVX2.
-bool processor_has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // The version find_heading uses, chosen on first use.
@@ -339,7 +333,7 @@ bool search_available(heading_search search) {
 #endif
     case heading_search::avx2:
 #ifdef REPORT_FILTER_AVX2
-        return processor_has_avx2();
+        return processor_runs_avx2();
 #else
         return false;
 #endif
