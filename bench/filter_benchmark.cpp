@@ -1,8 +1,9 @@
 // Throughput of filter_report on generated reports held in memory, so that
 // the figures show the filter's own cost without the file system's, beside
 // a plain copy of the same blocks; with the best heading search the
-// processor runs, over block sizes, and with each version of the search.  The input is read from memory; the copy
-// goes to /dev/null.
+// processor runs, over block sizes, and with each version of the search; and
+// the line-end work of the Windows builds, whole and by its parts.  The input
+// is read from memory; the copy goes to /dev/null.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "heading_search.hpp"
 #include "line_ends.hpp"
@@ -176,8 +178,9 @@ void expansion_of(benchmark::State& state, report_kind kind, line_end_version ve
     for (auto _ : state) {
         for (std::size_t position = 0; position < report.size(); position += default_block_size) {
             const std::size_t size = std::min(default_block_size, report.size() - position);
-            benchmark::DoNotOptimize(expand_line_ends_with(
-                version, {report.data() + position, size}, false, expanded.data(), expanded.size()));
+            const std::string_view block(report.data() + position, size);
+            benchmark::DoNotOptimize(
+                expand_line_ends_with(version, block, false, expanded.data(), expanded.size()));
         }
         benchmark::ClobberMemory();
     }
@@ -224,7 +227,8 @@ BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, line_end_versi
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, line_end_version::avx2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(expansion_of, text/portable, report_kind::text, line_end_version::portable)
+BENCHMARK_CAPTURE(expansion_of, text/portable, report_kind::text,
+                  line_end_version::portable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, line_end_version::sse2)
     ->Unit(benchmark::kMillisecond);

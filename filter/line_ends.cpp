@@ -82,7 +82,8 @@ __attribute__((target("avx2"))) const char* find_byte_avx2(const char* begin, co
     }
     for (; end - p >= 32; p += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted)));
+        const auto found =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted)));
         if (found != 0)
             return p + std::countr_zero(found);
     }

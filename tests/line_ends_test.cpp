@@ -391,7 +391,8 @@ TEST_P(LineEndVersion, FindsTheEndOfFileByteInRandomText) {
         for (char& c : text)
             c = pick(0, rarity) == 0 ? '\x1a' : static_cast<char>(pick(0, 255));
         const std::string_view range = std::string_view(text).substr(pick(0, text.size()));
-        ASSERT_EQ(end_of_file_byte_offset(GetParam(), range), std::min(range.find('\x1a'), range.size()))
+        ASSERT_EQ(end_of_file_byte_offset(GetParam(), range),
+                  std::min(range.find('\x1a'), range.size()))
             << "round " << round;
     }
 }
