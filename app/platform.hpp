@@ -50,9 +50,10 @@ void reserve_standard_streams();
 // Whether the program itself applies the system's text-stream line-end rules
 // (line_ends.hpp) to the two report streams, having put both into binary
 // mode for it.  Both or neither: CR LF pairs are left in the lines that the
-// filter sees, which a text-mode output would write as CR CR LF.  On Windows
-// it does unless one of them is a console, which keeps the C runtime's text
-// mode; elsewhere there are no such rules.
+// filter sees, which a text-mode output would write as CR CR LF.  The output
+// is then unbuffered: the filter writes whole blocks.  On Windows it does
+// unless one of them is a console, which keeps the C runtime's text mode;
+// elsewhere there are no such rules.
 bool take_over_line_ends(std::FILE* input, std::FILE* output);
 
 // Reads at most `size` bytes from the descriptor under `stream`, returning

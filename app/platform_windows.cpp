@@ -83,6 +83,10 @@ bool take_over_line_ends(std::FILE* input, std::FILE* output) {
     // Neither call can fail on an open descriptor and a valid mode.
     _setmode(in, _O_BINARY);
     _setmode(out, _O_BINARY);
+    // The filter hands over a block's kept lines at once: unbuffered, each
+    // goes out in one write, where the stream's 4 KiB buffer made it two
+    // (a large one and the rest), about 0.95 of the time under wine.
+    std::setvbuf(output, nullptr, _IONBF, 0);
     return true;
 }
 

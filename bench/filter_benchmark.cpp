@@ -2,8 +2,9 @@
 // the figures show the filter's own cost without the file system's, beside
 // a plain copy of the same blocks; with the best heading search the
 // processor runs, over block sizes, and with each version of the search; and
-// on one long line, as read and in CR LF.  The input is read from memory;
-// the copy goes to /dev/null.
+// the line-end work of the Windows builds, whole and by its parts; and on one
+// long line, as read and in CR LF.  The input is read from memory; the copy
+// goes to /dev/null.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "heading_search.hpp"
@@ -30,6 +32,20 @@ const std::string& report_of(report_kind kind) {
         report_generator generator = start_report(kind);
         while (report.size() < report_size)
             append_report_piece(generator, report);
+    }
+    return report;
+}
+
+// The report of `kind` with CR LF line ends, as written on Windows, made once.
+const std::string& crlf_report_of(report_kind kind) {
+    static std::string reports[2];
+    std::string& report = reports[kind == report_kind::text ? 1 : 0];
+    if (report.empty()) {
+        for (const char c : report_of(kind)) {
+            if (c == '\n')
+                report.push_back('\r');
+            report.push_back(c);
+        }
     }
     return report;
 }
@@ -105,6 +121,75 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
                             static_cast<std::int64_t>(report.size()));
 }
 
+// Filters the CR LF report of `kind` as the Windows builds do, reading
+// through text_stream_source and writing in CR LF, with the best versions of
+// the search and of the line-end scans, or, with `windows_rules` false, as the
+// Linux build does: what the line-end work costs is the difference.
+void filter_crlf_in_memory(benchmark::State& state, report_kind kind, bool windows_rules) {
+    const std::string& report = crlf_report_of(kind);
+    std::FILE* output = std::fopen("/dev/null", "w");
+    if (output == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        std::size_t position = 0;
+        const report_source source = memory_source(report, position);
+        const filter_outcome outcome =
+            windows_rules ? filter_report(text_stream_source(source), output,
+                                          {default_block_size, line_ends::crlf})
+                          : filter_report(source, output);
+        if (outcome.failure != stream_failure::none) {
+            state.SkipWithError("the filter failed");
+            break;
+        }
+    }
+    std::fclose(output);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
+}
+
+// Scans the CR LF report of `kind` for 0x1A, block by block from memory as
+// text_stream_source does after each read, with `version`.
+void end_of_file_scan(benchmark::State& state, report_kind kind, line_end_version version) {
+    if (!line_end_version_available(version)) {
+        state.SkipWithError("this processor cannot run this version");
+        return;
+    }
+    const std::string& report = crlf_report_of(kind);
+    for (auto _ : state) {
+        for (std::size_t position = 0; position < report.size(); position += default_block_size) {
+            const char* block = report.data() + position;
+            const std::size_t size = std::min(default_block_size, report.size() - position);
+            benchmark::DoNotOptimize(find_end_of_file_byte_with(version, block, block + size));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
+}
+
+// Expands the whole CR LF report of `kind` (every line kept), block by block
+// into a buffer twice the block's size, as the filter does, with `version`.
+void expansion_of(benchmark::State& state, report_kind kind, line_end_version version) {
+    if (!line_end_version_available(version)) {
+        state.SkipWithError("this processor cannot run this version");
+        return;
+    }
+    const std::string& report = crlf_report_of(kind);
+    std::string expanded(2 * default_block_size, '\0');
+    for (auto _ : state) {
+        for (std::size_t position = 0; position < report.size(); position += default_block_size) {
+            const std::size_t size = std::min(default_block_size, report.size() - position);
+            const std::string_view block(report.data() + position, size);
+            benchmark::DoNotOptimize(
+                expand_line_ends_with(version, block, false, expanded.data(), expanded.size()));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
+}
+
 // Filters one line of as many MiB as the benchmark's argument, 'x' to its
 // line-feed, with the line ends `mode`, read through the text-stream rules
 // in CR LF as the Windows builds read.  The whole line is kept: in CR LF it
@@ -160,6 +245,30 @@ BENCHMARK_CAPTURE(filter_with_search, text/sse2, report_kind::text,
                   heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/avx2, report_kind::text,
                   heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
+
+// The line-end work of the Windows builds, on the reports in CR LF.
+BENCHMARK_CAPTURE(filter_crlf_in_memory, realistic/as_read, report_kind::realistic, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_crlf_in_memory, realistic/windows_rules, report_kind::realistic, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_crlf_in_memory, text/as_read, report_kind::text, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_crlf_in_memory, text/windows_rules, report_kind::text, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(end_of_file_scan, text/portable, report_kind::text, line_end_version::portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, line_end_version::sse2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, line_end_version::avx2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expansion_of, text/portable, report_kind::text,
+                  line_end_version::portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, line_end_version::sse2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, line_end_version::avx2)
+    ->Unit(benchmark::kMillisecond);
 
 // One line of 256 MiB, as read and in CR LF: seven runs each, with their
 // median and their minimum.

@@ -34,6 +34,11 @@ median() {
         print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# minimum N...: prints the least of the numbers.
+minimum() {
+    printf '%s\n' "$@" | sort -g | head -n 1
+}
+
 # time_in_turns RUNS PROGRAM...: times RUNS runs of each PROGRAM, taking
 # turns in an order that rotates each round, so that a slow spell of the
 # machine hits all alike.  The script's `command_of PROGRAM OUT` sets the

@@ -1,36 +1,40 @@
 #!/usr/bin/env bash
-# Times the 64-bit Windows report-filter.exe under wine64 on a report with
-# CR LF line ends, against
+# Times the 64-bit Windows report-filter.exe under wine64 on reports with
+# CR LF line ends, the realistic one and the capital-heavy text one, against
 #  - floor: bench/floor.c built for Windows: reads 256 KiB blocks in binary
 #    mode, scans them once and writes as many bytes as report-filter.exe
 #    writes, the least any one-pass filter does;
-#  - baseline: bench/baseline.c built for Windows, the classic fgets/strstr/
-#    fputs filter through the C runtime's text streams;
+#  - baseline (with BASELINE=1; slow): bench/baseline.c built for Windows,
+#    the classic fgets/strstr/fputs filter through the C runtime's text
+#    streams; without it, it still runs once, for its copy;
 #  - before (when BEFORE names another report-filter.exe): an earlier build;
 # and a bare start of wine (floor.exe without arguments), which is taken
-# off every median.  One wine server stays up for the whole run.  Checks
-# that the copies agree, then prints medians, ratios, and the write calls
-# of one run of each filter on the copy, counted with strace.
+# off every time.  One wine server stays up for the whole run.  Prints the
+# versions of the heading search and the line-end scans that the program
+# chooses here, checks that the copies agree, then prints per report the
+# medians and minimums, their ratios to the floor, and the write calls of
+# one run of each filter on the copy, counted with strace.
 #
-#   bench/windows.sh [SIZE_MIB] [KIND]     (defaults 256 and text; RUNS=7)
+#   bench/windows.sh [SIZE_MIB] [KIND]     (defaults 1024 and both; RUNS=9)
 #   BEFORE=old/report-filter.exe bench/windows.sh
 #
 # Needs the MinGW-w64 compilers, wine64 and strace.  Builds into
-# build-bench-windows/; the reports and copies are on /dev/shm, and wine runs
-# in a new prefix under /tmp, removed at the end.
+# build-bench-windows/; the reports and copies are on /dev/shm, one report at
+# a time (a 1024 MiB report and its copies take about 2.5 GiB there), and
+# wine runs in a new prefix under /tmp, removed at the end.
 set -euo pipefail
 
-size_mib=${1:-256}
-kind=${2:-text}
-runs=${RUNS:-7}
+size_mib=${1:-1024}
+kinds=${2:-realistic text}
+runs=${RUNS:-9}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench-windows
 loader=/usr/lib/wine/wine64
 
 echo "building in $build"
 cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
-cmake --build "$build/win64" --target report-filter -j2 >/dev/null
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/win64" --target report-filter filter_test -j2 >/dev/null
 x86_64-w64-mingw32-gcc -O3 -o "$build/floor.exe" "$root/bench/floor.c"
 x86_64-w64-mingw32-gcc -O2 -o "$build/baseline.exe" "$root/bench/baseline.c"
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
@@ -48,14 +52,9 @@ trap 'remove_wine_prefix; rm -rf "$work"' EXIT
 wineserver -p
 "$loader" wineboot >/dev/null 2>&1 || true
 
-"$build/make_report" "$kind" "$size_mib" "$work/lf.txt"
-sed 's/$/\r/' "$work/lf.txt" >"$work/report.txt"
-rm "$work/lf.txt"
-report=Z:$work/report.txt
-bytes=$(stat -c %s "$work/report.txt")
-
-programs=(filter floor baseline start)
+programs=(filter floor start)
 [ -n "${BEFORE:-}" ] && programs+=(before)
+[ -n "${BASELINE:-}" ] && programs+=(baseline)
 
 # command_of PROGRAM OUT: sets `command` to the command line that runs it.
 command_of() {
@@ -64,28 +63,14 @@ command_of() {
         floor) command=("$loader" "$build/floor.exe" "$report" "Z:$2" "$kept") ;;
         baseline) command=("$loader" "$build/baseline.exe" "$report" "Z:$2") ;;
         before) command=("$loader" "$BEFORE" "$report" "Z:$2") ;;
-        start) command=("$loader" "$build/floor.exe") ;;
+        start) command=("$loader" "$build/floor.exe"); quiet=1 ;;
     esac
 }
 
-# One untimed round: warms the cache and gives the copies to compare.
-kept=0
-command_of filter "$work/filter.out"
-"${command[@]}"
-kept=$(stat -c %s "$work/filter.out")
-for program in baseline ${BEFORE:+before}; do
-    command_of "$program" "$work/$program.out"
-    "${command[@]}"
-    if ! cmp -s "$work/filter.out" "$work/$program.out"; then
-        echo "FAIL: report-filter.exe and $program disagree on the report" >&2
-        exit 1
-    fi
-done
-
-time_in_turns "$runs" "${programs[@]}"
-for program in "${programs[@]}"; do
-    printf '%-9s %s\n' "$program" "${times[$program]}"
-done
+# What the program chooses on this processor, from the tests that print it.
+"$loader" "$build/win64/tests/filter_test.exe" \
+    --gtest_filter='HeadingSearchChoice.TheFilterUsesTheBestVersionByDefault:LineEndVersionChoice.*' |
+    tr -d '\r' | grep -E '^(heading search|line-end scans):' || echo "(this build prints no choice)"
 
 # writes PROGRAM: the write calls one run makes to its copy.  Wine's server
 # opens the file and hands the descriptor over, and wine's own requests to
@@ -103,14 +88,55 @@ writes() {
               print n + 0 }' "$log"
 }
 
-echo
-echo "$kind report of $size_mib MiB with CR LF line ends ($bytes bytes, $kept kept), on /dev/shm;"
-echo "medians of $runs runs, seconds net of a bare start of wine (${wall[start]} s wall, ${cpu[start]} s CPU)"
-printf '%-9s %9s %9s %14s %16s %12s\n' program wall CPU "wall / floor" "wall / baseline" "write calls"
-for program in "${programs[@]}"; do
-    [ "$program" = start ] && continue
-    case $program in filter | before | floor | baseline) calls=$(writes "$program") ;; esac
-    awk -v p="$program" -v w="${wall[$program]}" -v c="${cpu[$program]}" -v s="${wall[start]}" \
-        -v sc="${cpu[start]}" -v f="${wall[floor]}" -v b="${wall[baseline]}" -v calls="$calls" 'BEGIN {
-        printf "%-9s %9.3f %9.3f %14.2f %16.2f %12d\n", p, w - s, c - sc, (w - s) / (f - s), (w - s) / (b - s), calls }'
+# measure KIND: makes a report of that kind in CR LF, times the programs on
+# it and prints its table.
+measure() {
+    local kind=$1
+    "$build/make_report" "$kind" "$size_mib" "$work/lf.txt"
+    sed 's/$/\r/' "$work/lf.txt" >"$work/report.txt"
+    rm "$work/lf.txt"
+    report=Z:$work/report.txt
+    bytes=$(stat -c %s "$work/report.txt")
+
+    # One untimed round: warms the cache and gives the copies to compare.
+    kept=0
+    command_of filter "$work/filter.out"
+    "${command[@]}"
+    kept=$(stat -c %s "$work/filter.out")
+    for program in baseline ${BEFORE:+before}; do
+        command_of "$program" "$work/$program.out"
+        "${command[@]}"
+        if ! cmp -s "$work/filter.out" "$work/$program.out"; then
+            echo "FAIL: report-filter.exe and $program disagree on the report" >&2
+            exit 1
+        fi
+    done
+
+    time_in_turns "$runs" "${programs[@]}"
+    declare -A least=()
+    for program in "${programs[@]}"; do
+        printf '%-9s %s\n' "$program" "${times[$program]}"
+        read -ra pairs <<<"${times[$program]}"
+        least[$program]=$(minimum "${pairs[@]%/*}")
+    done
+
+    echo
+    echo "$kind report of $size_mib MiB with CR LF line ends ($bytes bytes, $kept kept), on /dev/shm;"
+    echo "medians (minimums) of $runs runs, seconds net of a bare start of wine (${wall[start]} (${least[start]}) s wall, ${cpu[start]} s CPU)"
+    printf '%-9s %15s %9s %18s %16s %18s\n' program "wall (min)" CPU "wall / floor (min)" "wall / baseline" "writes per 256 MiB"
+    for program in "${programs[@]}"; do
+        [ "$program" = start ] && continue
+        calls=$(writes "$program")
+        awk -v p="$program" -v w="${wall[$program]}" -v m="${least[$program]}" -v c="${cpu[$program]}" \
+            -v s="${wall[start]}" -v sm="${least[start]}" -v sc="${cpu[start]}" -v f="${wall[floor]}" \
+            -v fm="${least[floor]}" -v b="${wall[baseline]:-}" -v calls="$calls" -v bytes="$bytes" 'BEGIN {
+            against_baseline = b == "" ? "-" : sprintf("%.2f", (w - s) / (b - s))
+            printf "%-9s %7.3f (%5.3f) %9.3f %10.2f (%5.2f) %16s %18d\n", p, w - s, m - sm, c - sc,
+                (w - s) / (f - s), (m - sm) / (fm - sm), against_baseline, calls * 268435456 / bytes }'
+    done
+    rm -f "$work"/*.txt "$work"/*.out
+}
+
+for kind in $kinds; do
+    measure "$kind"
 done

@@ -23,3 +23,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest runs the Windows test programs under wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine)
+
+# GCC for Windows does not align the stack to 32 bytes for a spilled AVX
+# register, yet spills it with an aligned move, which faults on a misaligned
+# address.  The assembler encodes every aligned vector move as its unaligned
+# twin instead, which costs nothing on a processor with AVX, so the AVX2 code
+# chosen at run time cannot fault this way whatever the compiler spills.
+# .ci/windows checks both .exe files for aligned moves of ymm or zmm registers.
+string(APPEND CMAKE_C_FLAGS_INIT " -Wa,-muse-unaligned-vector-move")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wa,-muse-unaligned-vector-move")

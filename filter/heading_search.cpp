@@ -24,11 +24,13 @@
 #endif
 
 // AVX2 code is built with a target attribute and chosen at run time, so the
-// program still runs on a processor without it.  Not on Windows: GCC there
-// does not align the stack to the 32 bytes that spilled AVX registers need
-// (a long-standing fault of MinGW-w64's GCC), and a spill would crash.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define REPORT_FILTER_AVX2 1
+// program still runs on a processor without it.  On Windows too: GCC there
+// does not align the stack to the 32 bytes that a spilled AVX register's
+// aligned move needs, so the Windows builds are assembled with every aligned
+// vector move encoded as its unaligned twin (cmake/mingw-w64-common.cmake),
+// and CI checks that none is left (.ci/windows).
+#include "processor.hpp"
+#ifdef REPORT_FILTER_AVX2
 #include <immintrin.h>
 #endif
 
@@ -295,12 +297,6 @@ __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const 
     return {p, 0};
 }
 
-// Whether the processor, and the system's saving of its registers, allow
-// AVX2.
-bool processor_has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // The version find_heading uses, chosen on first use.
@@ -335,7 +331,7 @@ bool search_available(heading_search search) {
 #endif
     case heading_search::avx2:
 #ifdef REPORT_FILTER_AVX2
-        return processor_has_avx2();
+        return processor_runs_avx2();
 #else
         return false;
 #endif

@@ -2,25 +2,46 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "processor.hpp"
+
 #if defined(__SSE2__)
+#define REPORT_FILTER_SSE2 1
 #include <emmintrin.h>
 #endif
+
+#ifdef REPORT_FILTER_AVX2
+#include <immintrin.h>
+#endif
+
+// Each version looks at as many bytes at a time as its vectors hold: for a
+// 0x1A, which is nearly never there, and, in the expansion, for line-feeds
+// without a CR before them.  A report written on Windows ends every line in
+// CR LF, so there the expansion finds none, and its steps are wide copies.
+// Not every C runtime's memchr or memcpy is quick (wine's memchr looks at one
+// byte at a time), so the scans and copies are the program's own.
 
 namespace {
 
 constexpr char end_of_file_byte = 0x1A;
 
+// Returns the first `byte` in [p, end), or end, one byte at a time.
+const char* find_byte_portable(const char* p, const char* end, char byte) {
+    for (; p != end; ++p)
+        if (*p == byte)
+            return p;
+    return end;
+}
+
 // Returns the first `byte` in [begin, end), or end.  With SSE2 (every
 // x86-64, and the 32-bit Windows build) 64 bytes at a time where the byte is
-// not, then 16: not every C runtime's memchr is quick, and wine's looks at
-// one byte at a time.  A 0x1A is looked for in the whole report, and is
-// nearly never there.
+// not, then 16.
 const char* find_byte(const char* begin, const char* end, char byte) {
     const char* p = begin;
-#if defined(__SSE2__)
+#ifdef REPORT_FILTER_SSE2
     const __m128i wanted = _mm_set1_epi8(byte);
     for (; end - p >= 64; p += 64) {
         const auto* at = reinterpret_cast<const __m128i*>(p);
@@ -39,11 +60,36 @@ const char* find_byte(const char* begin, const char* end, char byte) {
             return p + std::countr_zero(static_cast<unsigned>(found));
     }
 #endif
-    for (; p != end; ++p)
-        if (*p == byte)
-            return p;
-    return end;
+    return find_byte_portable(p, end, byte);
 }
+
+#ifdef REPORT_FILTER_AVX2
+// find_byte with AVX2: 128 bytes at a time where the byte is not, then 32,
+// then find_byte for the last few.
+__attribute__((target("avx2"))) const char* find_byte_avx2(const char* begin, const char* end,
+                                                           char byte) {
+    const char* p = begin;
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    for (; end - p >= 128; p += 128) {
+        const auto* at = reinterpret_cast<const __m256i*>(p);
+        const __m256i found = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), wanted),
+                            _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), wanted)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), wanted),
+                            _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), wanted)));
+        if (!_mm256_testz_si256(found, found))
+            break;  // the loop below finds which
+    }
+    for (; end - p >= 32; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto found =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted)));
+        if (found != 0)
+            return p + std::countr_zero(found);
+    }
+    return find_byte(p, end, byte);
+}
+#endif
 
 // What the reading side carries from one read to the next.
 struct text_stream {
@@ -59,7 +105,8 @@ read_result read_text_stream(text_stream& stream, char* buffer, std::size_t size
     if (got.error != 0)
         return got;
     const char* const end = buffer + got.size;
-    const char* const stop = find_byte(buffer, end, end_of_file_byte);
+    const char* const stop =
+        find_end_of_file_byte_with(best_line_end_version(), buffer, end);
     if (got.size == 0 || stop != end) {
         stream.ended = true;
         got.size = static_cast<std::size_t>(stop - buffer);
@@ -77,39 +124,100 @@ std::size_t put_line_feed(std::string_view text, std::size_t at, bool after_cr, 
     return has_cr ? 1 : 2;
 }
 
-// The bulk of expand_line_ends: sixteen bytes at a time, each copied whole
-// and the line-feed in it, if any, put out after the bytes before it.  A line
-// costs about as much as copying it.  Stops where fewer than sixteen bytes of
-// text, or fewer than 32 of room, are left; the caller does the rest.
-expansion expand_sixteen_at_a_time(std::string_view text, bool after_cr, char* out,
-                                   std::size_t room) {
-    expansion done;
-#if defined(__SSE2__)
-    const __m128i line_feeds = _mm_set1_epi8('\n');
-    while (text.size() - done.taken >= 16 && room - done.put >= 32) {
+// Takes the bytes of the text from done.taken, `width` of them at most,
+// which a step has already stored at out + done.put, as far as the first
+// line-feed without a CR before it: bit i of `bare` is set where the byte at
+// done.taken + i is such a line-feed.  That line-feed goes out after a CR,
+// in place of the bytes stored after it, and the next step starts past it.
+// With no such line-feed all `width` bytes are taken as stored.
+void take_stored(expansion& done, std::uint64_t bare, std::size_t width, char* out) {
+    if (bare == 0) {
+        done.taken += width;
+        done.put += width;
+        return;
+    }
+    const auto before = static_cast<std::size_t>(std::countr_zero(bare));
+    done.taken += before + 1;
+    done.put += before;
+    out[done.put] = '\r';
+    out[done.put + 1] = '\n';
+    done.put += 2;
+}
+
+// Returns the line-feeds without a CR before them among the bytes from
+// text[at], given as bits: `line_feeds` and `crs` mark where those bytes are
+// line-feeds and CRs, bit i for text[at + i].
+std::uint64_t bare_line_feeds(std::uint64_t line_feeds, std::uint64_t crs, std::string_view text,
+                              std::size_t at, bool after_cr) {
+    const bool cr_before = at != 0 ? text[at - 1] == '\r' : after_cr;
+    return line_feeds & ~(crs << 1 | static_cast<std::uint64_t>(cr_before));
+}
+
+#ifdef REPORT_FILTER_SSE2
+// Returns the bytes of `bytes` that equal `byte`, as bits.
+std::uint64_t bits_sse2(__m128i bytes, char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+}
+
+// The bulk of the expansion with SSE2, from `done` on: the text 64 bytes a
+// step, then 16, each step's bytes stored whole and taken up to the first
+// line-feed without a CR before it.  Stops where fewer than a step's bytes
+// of text, or fewer than a step's and one of room, are left, so it never
+// looks at bytes that the room could not take; the caller does the rest.
+expansion expand_sse2(std::string_view text, bool after_cr, char* out, std::size_t room,
+                      expansion done) {
+    while (text.size() - done.taken >= 64 && room - done.put >= 64 + 1) {
+        const char* const from = text.data() + done.taken;
+        char* const to = out + done.put;
+        std::uint64_t line_feeds = 0;
+        std::uint64_t crs = 0;
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < 64; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+            line_feeds |= bits_sse2(bytes, '\n') << i;
+            crs |= bits_sse2(bytes, '\r') << i;
+        }
+        take_stored(done, bare_line_feeds(line_feeds, crs, text, done.taken, after_cr), 64, out);
+    }
+    while (text.size() - done.taken >= 16 && room - done.put >= 16 + 1) {
         const __m128i bytes =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done.taken));
-        // All sixteen are stored; those after a line-feed are stored again
-        // in their place by the next round.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done.put), bytes);
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feeds));
-        if (found == 0) {
-            done.taken += 16;
-            done.put += 16;
-            continue;
-        }
-        const auto before =
-            static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
-        done.taken += before;
-        done.put += before;
-        done.put += put_line_feed(text, done.taken, after_cr, out + done.put);
-        ++done.taken;
+        take_stored(done,
+                    bare_line_feeds(bits_sse2(bytes, '\n'), bits_sse2(bytes, '\r'), text,
+                                    done.taken, after_cr),
+                    16, out);
     }
-#else
-    (void)text, (void)after_cr, (void)out, (void)room;
-#endif
     return done;
 }
+#endif
+
+#ifdef REPORT_FILTER_AVX2
+// bits_sse2 for 32 bytes, with AVX2.
+__attribute__((target("avx2"))) std::uint64_t bits_avx2(__m256i bytes, char byte) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte))));
+}
+
+// The 64-byte steps of expand_sse2 in two 32-byte vectors, with AVX2.
+__attribute__((target("avx2"))) expansion expand_avx2(std::string_view text, bool after_cr,
+                                                      char* out, std::size_t room,
+                                                      expansion done) {
+    while (text.size() - done.taken >= 64 && room - done.put >= 64 + 1) {
+        const auto* from = reinterpret_cast<const __m256i*>(text.data() + done.taken);
+        auto* to = reinterpret_cast<__m256i*>(out + done.put);
+        const __m256i low = _mm256_loadu_si256(from);
+        const __m256i high = _mm256_loadu_si256(from + 1);
+        _mm256_storeu_si256(to, low);
+        _mm256_storeu_si256(to + 1, high);
+        const std::uint64_t line_feeds = bits_avx2(low, '\n') | bits_avx2(high, '\n') << 32;
+        const std::uint64_t crs = bits_avx2(low, '\r') | bits_avx2(high, '\r') << 32;
+        take_stored(done, bare_line_feeds(line_feeds, crs, text, done.taken, after_cr), 64, out);
+    }
+    return done;
+}
+#endif
 
 }  // namespace
 
@@ -124,8 +232,83 @@ report_source text_stream_source(report_source raw) {
     return source;
 }
 
+const char* line_end_version_name(line_end_version version) {
+    switch (version) {
+    case line_end_version::portable:
+        return "portable";
+    case line_end_version::sse2:
+        return "sse2";
+    case line_end_version::avx2:
+        return "avx2";
+    }
+    return "unknown";
+}
+
+bool line_end_version_available(line_end_version version) {
+    switch (version) {
+    case line_end_version::portable:
+        return true;
+    case line_end_version::sse2:
+#ifdef REPORT_FILTER_SSE2
+        return true;
+#else
+        return false;
+#endif
+    case line_end_version::avx2:
+#if defined(REPORT_FILTER_SSE2) && defined(REPORT_FILTER_AVX2)
+        return processor_runs_avx2();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+line_end_version best_line_end_version() {
+    // Asked once: every read and every kept piece of a report uses it.
+    static const line_end_version best = [] {
+        line_end_version found = line_end_version::portable;
+        for (line_end_version version : every_line_end_version)
+            if (line_end_version_available(version))
+                found = version;
+        return found;
+    }();
+    return best;
+}
+
+const char* find_end_of_file_byte_with(line_end_version version, const char* begin,
+                                       const char* end) {
+    switch (version) {
+    case line_end_version::portable:
+        break;
+    case line_end_version::sse2:
+        return find_byte(begin, end, end_of_file_byte);
+    case line_end_version::avx2:
+#ifdef REPORT_FILTER_AVX2
+        return find_byte_avx2(begin, end, end_of_file_byte);
+#else
+        break;
+#endif
+    }
+    return find_byte_portable(begin, end, end_of_file_byte);
+}
+
 expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room) {
-    expansion done = expand_sixteen_at_a_time(text, after_cr, out, room);
+    return expand_line_ends_with(best_line_end_version(), text, after_cr, out, room);
+}
+
+// The vector version's steps, then the rest a line-feed at a time.
+expansion expand_line_ends_with(line_end_version version, std::string_view text, bool after_cr,
+                                char* out, std::size_t room) {
+    expansion done;
+#ifdef REPORT_FILTER_AVX2
+    if (version == line_end_version::avx2)
+        done = expand_avx2(text, after_cr, out, room, done);
+#endif
+#ifdef REPORT_FILTER_SSE2
+    if (version != line_end_version::portable)
+        done = expand_sse2(text, after_cr, out, room, done);
+#endif
     const char* const end = text.data() + text.size();
     while (done.taken != text.size()) {
         // The search stops where the room does: a caller expanding a long

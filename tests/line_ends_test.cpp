@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -215,13 +216,67 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
     }
 }
 
-// The expansion puts out as much as fits, never a line-feed without its CR,
-// and goes on where it stopped; with room for twice the text, it takes all of
-// it.  Read and then written by the rules, text without 0x1A comes out as the
-// expansion puts it.  Texts of 16 bytes and more take the way that copies 16
-// at a time, with line-feeds at each place of the 16.  Each buffer is a heap
-// block of its exact size, so that the sanitizers see a byte put past it.
-TEST(LineEnds, ExpansionFillsTheRoomItHas) {
+// Every version of the line-end scans that this build holds and this
+// processor runs.
+std::vector<line_end_version> available_line_end_versions() {
+    std::vector<line_end_version> versions;
+    for (line_end_version version : every_line_end_version)
+        if (line_end_version_available(version))
+            versions.push_back(version);
+    return versions;
+}
+
+// A test run once with each version, named after it: ".../avx2".
+class LineEndVersion : public ::testing::TestWithParam<line_end_version> {};
+INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_line_end_versions()),
+                         [](const ::testing::TestParamInfo<line_end_version>& info) {
+                             return std::string(line_end_version_name(info.param));
+                         });
+
+// A heap block holding a copy of `text` and nothing more, so that the
+// sanitizers see a byte read past either end of it.
+std::unique_ptr<char[]> exact_copy(std::string_view text) {
+    std::unique_ptr<char[]> block(new char[text.size()]);
+    std::copy(text.begin(), text.end(), block.get());
+    return block;
+}
+
+// Expands all of `text` with `version`, the text in a heap block of its own
+// and the output in one of `room` bytes, calling again where a call stopped
+// as the filter does.  Returns what was put out.
+std::string expanded_in_pieces(line_end_version version, std::string_view text, bool after_cr,
+                               std::size_t room) {
+    const std::unique_ptr<char[]> in = exact_copy(text);
+    const std::unique_ptr<char[]> out(new char[room]);
+    std::string_view rest(in.get(), text.size());
+    std::string written;
+    while (!rest.empty()) {
+        const expansion done = expand_line_ends_with(version, rest, after_cr, out.get(), room);
+        EXPECT_GT(done.taken, 0u) << "no progress, room " << room;
+        EXPECT_LE(done.put, room);
+        if (done.taken == 0 || done.put > room)
+            return written + "<stopped>";
+        written.append(out.get(), done.put);
+        after_cr = rest[done.taken - 1] == '\r';
+        rest.remove_prefix(done.taken);
+    }
+    return written;
+}
+
+// What the expansion must put out: the text written by the rules, after a
+// CR if `after_cr` (a line-feed first is then the end of a CR LF).
+std::string expected_expansion(std::string_view text, bool after_cr) {
+    if (!after_cr)
+        return crlf_written(text_mode_read(text));
+    std::string after_a_cr(1, '\r');
+    after_a_cr.append(text);
+    return crlf_written(text_mode_read(after_a_cr)).substr(1);
+}
+
+// Texts for the expansion: short ones for the byte-at-a-time way, and ones
+// long enough for the 16- and 64-byte steps, with a line-feed without a CR at
+// each place of a step, and CR LF pairs that straddle every step's edge.
+std::vector<std::string> expansion_texts() {
     std::vector<std::string> texts = {"",
                                       "\n",
                                       "abc",
@@ -232,34 +287,131 @@ TEST(LineEnds, ExpansionFillsTheRoomItHas) {
                                       "\r\n\n\r\r\n",
                                       repeat('\n', 40),
                                       repeat('x', 47) + "\r\n",
-                                      std::string("\r") + repeat('\n', 33)};
+                                      std::string("\r") + repeat('\n', 33),
+                                      repeat('\n', 140),
+                                      repeat('\r', 70) + repeat('\n', 70)};
     for (std::size_t at = 0; at < 16; ++at)
         texts.push_back(repeat('y', at) + "\n" + repeat('z', 40 - at) + "\r\n" + repeat('w', at));
-    for (const std::string& text : texts) {
-        for (std::size_t room = 2; room <= 2 * text.size() + 2; ++room) {
-            std::string written;
-            std::string_view rest = text;
-            bool after_cr = false;
-            const std::unique_ptr<char[]> out(new char[room]);
-            while (!rest.empty()) {
-                const expansion done = expand_line_ends(rest, after_cr, out.get(), room);
-                ASSERT_GT(done.taken, 0u) << "no progress on \"" << text << "\", room " << room;
-                ASSERT_LE(done.put, room);
-                written.append(out.get(), done.put);
-                after_cr = rest[done.taken - 1] == '\r';
-                rest.remove_prefix(done.taken);
-            }
-            EXPECT_EQ(written, crlf_written(text_mode_read(text))) << "room " << room;
-        }
-        const std::unique_ptr<char[]> out(new char[2 * text.size() + 1]);
-        const expansion done = expand_line_ends(text, false, out.get(), 2 * text.size());
-        EXPECT_EQ(done.taken, text.size());
-        EXPECT_EQ(std::string(out.get(), done.put), crlf_written(text_mode_read(text)));
-        // After a CR, a line-feed at the start is the end of a CR LF.
-        const expansion after = expand_line_ends(text, true, out.get(), 2 * text.size());
-        EXPECT_EQ(std::string(out.get(), after.put),
-                  crlf_written(text_mode_read("\r" + text)).substr(1));
+    std::string crlf_lines;  // lines in CR LF of every length from 0 to 9
+    for (std::size_t length = 0; crlf_lines.size() < 150; length = (length + 1) % 10)
+        crlf_lines += repeat('c', length) + "\r\n";
+    for (std::size_t at = 0; at < 130; at += at < 70 ? 1 : 7) {
+        // A line-feed alone at `at` among lines in CR LF, and one after a CR
+        // that ends a step.
+        texts.push_back(crlf_lines.substr(0, at) + "\n" + crlf_lines);
+        texts.push_back(repeat('d', at) + "\r\n" + repeat('e', 64) + "\n" + repeat('f', 70));
     }
+    return texts;
+}
+
+// The expansion puts out as much as fits, never a line-feed without its CR,
+// and goes on where it stopped; with room for twice the text, it takes all of
+// it.  Read and then written by the rules, text without 0x1A comes out as the
+// expansion puts it.  Each buffer is a heap block of its exact size, so that
+// the sanitizers see a byte read or put past it.
+TEST_P(LineEndVersion, ExpansionFillsTheRoomItHas) {
+    for (const std::string& text : expansion_texts()) {
+        const std::size_t most_room = 2 * text.size() + 2;
+        for (std::size_t room = 2; room <= most_room; room += room < 200 ? 1 : 13) {
+            for (const bool after_cr : {false, true})
+                ASSERT_EQ(expanded_in_pieces(GetParam(), text, after_cr, room),
+                          expected_expansion(text, after_cr))
+                    << "\"" << text << "\", room " << room << (after_cr ? ", after a CR" : "");
+        }
+        const std::unique_ptr<char[]> in = exact_copy(text);
+        const std::unique_ptr<char[]> out(new char[2 * text.size() + 1]);
+        for (const bool after_cr : {false, true}) {
+            const expansion done = expand_line_ends_with(
+                GetParam(), {in.get(), text.size()}, after_cr, out.get(), 2 * text.size());
+            EXPECT_EQ(done.taken, text.size());
+            EXPECT_EQ(std::string(out.get(), done.put), expected_expansion(text, after_cr));
+        }
+    }
+}
+
+// Random text heavy in CRs and line-feeds, in runs long and short, expanded
+// into random room, matches the rules.
+TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
+    const std::vector<std::string> pieces = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\r",
+                                             "x", repeat('y', 30), repeat('z', 70), "\r\n\r\n"};
+    std::mt19937 random(19);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t count = pick(0, 60);
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[pick(0, pieces.size() - 1)];
+        const std::size_t room = pick(2, 2 * text.size() + 2);
+        const bool after_cr = pick(0, 1) == 1;
+        ASSERT_EQ(expanded_in_pieces(GetParam(), text, after_cr, room),
+                  expected_expansion(text, after_cr))
+            << "round " << round << ", room " << room << (after_cr ? ", after a CR" : "");
+    }
+}
+
+// Returns where `version` finds the first 0x1A in `text`, as an offset, or
+// its size; the text is in a heap block of its exact size.
+std::size_t end_of_file_byte_offset(line_end_version version, std::string_view text) {
+    const std::unique_ptr<char[]> block = exact_copy(text);
+    const char* found = find_end_of_file_byte_with(version, block.get(), block.get() + text.size());
+    return static_cast<std::size_t>(found - block.get());
+}
+
+// A 0x1A at every offset across several of the widest steps, in ranges that
+// end at every place after it; bytes next to 0x1A in value around it.
+TEST_P(LineEndVersion, FindsTheEndOfFileByteAtEveryOffset) {
+    for (const char filler : {'x', '\x1b', '\x19', '\x9a'}) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            const std::string none(size, filler);
+            ASSERT_EQ(end_of_file_byte_offset(GetParam(), none), size)
+                << "none in " << size << " bytes of " << int(filler);
+            for (std::size_t at = 0; at < size; ++at) {
+                std::string text = none;
+                text[at] = '\x1a';
+                if (at + 1 < size && at % 3 == 0)
+                    text[size - 1] = '\x1a';  // the first of two
+                ASSERT_EQ(end_of_file_byte_offset(GetParam(), text), at)
+                    << "at " << at << " of " << size << ", filler " << int(filler);
+            }
+        }
+    }
+}
+
+// Random text with now and then a 0x1A, searched from random starts, agrees
+// with a plain search.
+TEST_P(LineEndVersion, FindsTheEndOfFileByteInRandomText) {
+    std::mt19937 random(1926);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(pick(0, 700), '\0');
+        const std::size_t rarity = pick(1, 1000);
+        for (char& c : text)
+            c = pick(0, rarity) == 0 ? '\x1a' : static_cast<char>(pick(0, 255));
+        const std::string_view range = std::string_view(text).substr(pick(0, text.size()));
+        ASSERT_EQ(end_of_file_byte_offset(GetParam(), range),
+                  std::min(range.find('\x1a'), range.size()))
+            << "round " << round;
+    }
+}
+
+// What this processor runs, printed for the record: the program uses the
+// best version; every version is tested by itself above.
+TEST(LineEndVersionChoice, TheProgramUsesTheBestVersion) {
+    std::string available;
+    for (line_end_version version : available_line_end_versions())
+        available += std::string(" ") + line_end_version_name(version);
+    std::printf("line-end scans: %s chosen; available here:%s\n",
+                line_end_version_name(best_line_end_version()), available.c_str());
+    EXPECT_TRUE(line_end_version_available(line_end_version::portable));
+    for (line_end_version version : every_line_end_version)
+        if (line_end_version_available(version)) {
+            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_line_end_version()))
+                << line_end_version_name(version) << " is available and better than the best";
+        }
 }
 
 #ifdef _WIN32
