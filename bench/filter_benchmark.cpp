@@ -63,20 +63,22 @@ report_source memory_source(const std::string& report, std::size_t& position) {
     return source;
 }
 
-// Filters the report of `kind` with the block size in the benchmark's
-// argument, reporting bytes of input per second.
-void filter_in_memory(benchmark::State& state, report_kind kind) {
-    std::string report = report_of(kind);
+// Filters `text`, read from memory, into /dev/null once per iteration with
+// `options`, reporting bytes of input per second.  In CR LF it reads through
+// the text-stream rules, as the Windows builds do.
+void filter_repeatedly(benchmark::State& state, const std::string& text,
+                       const filter_options& options) {
     std::FILE* output = std::fopen("/dev/null", "w");
     if (output == nullptr) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
-    const auto block_size = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         std::size_t position = 0;
-        const filter_outcome outcome =
-            filter_report(memory_source(report, position), output, {block_size});
+        const report_source memory = memory_source(text, position);
+        const filter_outcome outcome = filter_report(
+            options.output_line_ends == line_ends::crlf ? text_stream_source(memory) : memory,
+            output, options);
         if (outcome.failure != stream_failure::none) {
             state.SkipWithError("the filter failed");
             break;
@@ -84,7 +86,13 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
     }
     std::fclose(output);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+                            static_cast<std::int64_t>(text.size()));
+}
+
+// Filters the report of `kind` with the block size in the benchmark's
+// argument.
+void filter_in_memory(benchmark::State& state, report_kind kind) {
+    filter_repeatedly(state, report_of(kind), {static_cast<std::size_t>(state.range(0))});
 }
 
 // Filters the report of `kind` as filter_in_memory does, with the version
@@ -126,27 +134,9 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
 // the search and of the line-end scans, or, with `windows_rules` false, as the
 // Linux build does: what the line-end work costs is the difference.
 void filter_crlf_in_memory(benchmark::State& state, report_kind kind, bool windows_rules) {
-    const std::string& report = crlf_report_of(kind);
-    std::FILE* output = std::fopen("/dev/null", "w");
-    if (output == nullptr) {
-        state.SkipWithError("cannot open /dev/null");
-        return;
-    }
-    for (auto _ : state) {
-        std::size_t position = 0;
-        const report_source source = memory_source(report, position);
-        const filter_outcome outcome =
-            windows_rules ? filter_report(text_stream_source(source), output,
-                                          {default_block_size, line_ends::crlf})
-                          : filter_report(source, output);
-        if (outcome.failure != stream_failure::none) {
-            state.SkipWithError("the filter failed");
-            break;
-        }
-    }
-    std::fclose(output);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+    filter_repeatedly(state, crlf_report_of(kind),
+                      windows_rules ? filter_options{default_block_size, line_ends::crlf}
+                                    : filter_options{});
 }
 
 // Scans the CR LF report of `kind` for 0x1A, block by block from memory as
@@ -202,25 +192,7 @@ void filter_long_line(benchmark::State& state, line_ends mode) {
         line.assign(size - 1, 'x');
         line.push_back('\n');
     }
-    std::FILE* output = std::fopen("/dev/null", "w");
-    if (output == nullptr) {
-        state.SkipWithError("cannot open /dev/null");
-        return;
-    }
-    for (auto _ : state) {
-        std::size_t position = 0;
-        const report_source memory = memory_source(line, position);
-        const filter_outcome outcome = filter_report(
-            mode == line_ends::crlf ? text_stream_source(memory) : memory, output,
-            {default_block_size, mode});
-        if (outcome.failure != stream_failure::none) {
-            state.SkipWithError("the filter failed");
-            break;
-        }
-    }
-    std::fclose(output);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(line.size()));
+    filter_repeatedly(state, line, {default_block_size, mode});
 }
 
 }  // namespace
