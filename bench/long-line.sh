@@ -50,8 +50,9 @@ wine_long_line() {
     local loader=/usr/lib/wine/wine64 exe
     build=$root/build-bench-windows
     echo "building (Release, 64-bit Windows) in $build/win64"
+    # The tree bench/windows.sh builds too, its tests configured as it needs.
     cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=ON >/dev/null
     cmake --build "$build/win64" --target report-filter -j2 >/dev/null
     exe=$build/win64/report-filter.exe
     source "$root/.ci/lib.sh"

@@ -33,7 +33,7 @@ loader=/usr/lib/wine/wine64
 
 echo "building in $build"
 cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=ON >/dev/null
 cmake --build "$build/win64" --target report-filter filter_test -j2 >/dev/null
 x86_64-w64-mingw32-gcc -O3 -o "$build/floor.exe" "$root/bench/floor.c"
 x86_64-w64-mingw32-gcc -O2 -o "$build/baseline.exe" "$root/bench/baseline.c"
