@@ -97,13 +97,13 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
 
 // Filters the report of `kind` as filter_in_memory does, with the version
 // `search` of the heading search; skipped where the processor cannot run it.
-void filter_with_search(benchmark::State& state, report_kind kind, heading_search search) {
+void filter_with_search(benchmark::State& state, report_kind kind, vector_version search) {
     if (!choose_search(search)) {
         state.SkipWithError("this processor cannot run this search");
         return;
     }
     filter_in_memory(state, kind);
-    choose_search(best_search());
+    choose_search(best_vector_version());
 }
 
 // Copies the report of `kind` from memory to the same output in blocks of
@@ -141,8 +141,8 @@ void filter_crlf_in_memory(benchmark::State& state, report_kind kind, bool windo
 
 // Scans the CR LF report of `kind` for 0x1A, block by block from memory as
 // text_stream_source does after each read, with `version`.
-void end_of_file_scan(benchmark::State& state, report_kind kind, line_end_version version) {
-    if (!line_end_version_available(version)) {
+void end_of_file_scan(benchmark::State& state, report_kind kind, vector_version version) {
+    if (!vector_version_available(version)) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
@@ -160,8 +160,8 @@ void end_of_file_scan(benchmark::State& state, report_kind kind, line_end_versio
 
 // Expands the whole CR LF report of `kind` (every line kept), block by block
 // into a buffer twice the block's size, as the filter does, with `version`.
-void expansion_of(benchmark::State& state, report_kind kind, line_end_version version) {
-    if (!line_end_version_available(version)) {
+void expansion_of(benchmark::State& state, report_kind kind, vector_version version) {
+    if (!vector_version_available(version)) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
@@ -206,17 +206,17 @@ BENCHMARK_CAPTURE(filter_in_memory, text, report_kind::text)
 
 // Each version of the heading search, with the default block size.
 BENCHMARK_CAPTURE(filter_with_search, realistic/portable, report_kind::realistic,
-                  heading_search::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, realistic/sse2, report_kind::realistic,
-                  heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, realistic/avx2, report_kind::realistic,
-                  heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/portable, report_kind::text,
-                  heading_search::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/sse2, report_kind::text,
-                  heading_search::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/avx2, report_kind::text,
-                  heading_search::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  vector_version::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
 
 // The line-end work of the Windows builds, on the reports in CR LF.
@@ -228,18 +228,18 @@ BENCHMARK_CAPTURE(filter_crlf_in_memory, text/as_read, report_kind::text, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_crlf_in_memory, text/windows_rules, report_kind::text, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/portable, report_kind::text, line_end_version::portable)
+BENCHMARK_CAPTURE(end_of_file_scan, text/portable, report_kind::text, vector_version::portable)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, line_end_version::sse2)
+BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, vector_version::sse2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, line_end_version::avx2)
+BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, vector_version::avx2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(expansion_of, text/portable, report_kind::text,
-                  line_end_version::portable)
+                  vector_version::portable)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, line_end_version::sse2)
+BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, vector_version::sse2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, line_end_version::avx2)
+BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, vector_version::avx2)
     ->Unit(benchmark::kMillisecond);
 
 // One line of 256 MiB, as read and in CR LF: seven runs each, with their

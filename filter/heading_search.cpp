@@ -18,8 +18,7 @@
 // headings, marks are still rare, so the cost is that of the two tests, as
 // many positions at a time as the processor's vectors hold.
 
-#if defined(__SSE2__)
-#define REPORT_FILTER_SSE2 1
+#ifdef REPORT_FILTER_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -300,77 +299,37 @@ __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const 
 #endif
 
 // The version find_heading uses, chosen on first use.
-heading_search& chosen() {
-    static heading_search search = best_search();
+vector_version& chosen() {
+    static vector_version search = best_vector_version();
     return search;
 }
 
 }  // namespace
 
-const char* search_name(heading_search search) {
-    switch (search) {
-    case heading_search::portable:
-        return "portable";
-    case heading_search::sse2:
-        return "sse2";
-    case heading_search::avx2:
-        return "avx2";
-    }
-    return "unknown";
-}
-
-bool search_available(heading_search search) {
-    switch (search) {
-    case heading_search::portable:
-        return true;
-    case heading_search::sse2:
-#ifdef REPORT_FILTER_SSE2
-        return true;
-#else
-        return false;
-#endif
-    case heading_search::avx2:
-#ifdef REPORT_FILTER_AVX2
-        return processor_runs_avx2();
-#else
-        return false;
-#endif
-    }
-    return false;
-}
-
-heading_search best_search() {
-    heading_search best = heading_search::portable;
-    for (heading_search search : every_heading_search)
-        if (search_available(search))
-            best = search;
-    return best;
-}
-
-bool choose_search(heading_search search) {
-    if (!search_available(search))
+bool choose_search(vector_version search) {
+    if (!vector_version_available(search))
         return false;
     chosen() = search;
     return true;
 }
 
-heading_search chosen_search() { return chosen(); }
+vector_version chosen_search() { return chosen(); }
 
 const char* find_heading(const char* begin, const char* end) {
     return find_heading_with(chosen(), begin, end);
 }
 
-const char* find_heading_with(heading_search search, const char* begin, const char* end) {
+const char* find_heading_with(vector_version search, const char* begin, const char* end) {
     switch (search) {
-    case heading_search::portable:
+    case vector_version::portable:
         break;
-    case heading_search::sse2:
+    case vector_version::sse2:
 #ifdef REPORT_FILTER_SSE2
         return find_heading_by_vectors<16, mark_sse2>(begin, end);
 #else
         break;
 #endif
-    case heading_search::avx2:
+    case vector_version::avx2:
 #ifdef REPORT_FILTER_AVX2
         return find_heading_by_vectors<32, mark_avx2>(begin, end);
 #else

@@ -8,8 +8,7 @@
 
 #include "processor.hpp"
 
-#if defined(__SSE2__)
-#define REPORT_FILTER_SSE2 1
+#ifdef REPORT_FILTER_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -106,7 +105,7 @@ read_result read_text_stream(text_stream& stream, char* buffer, std::size_t size
         return got;
     const char* const end = buffer + got.size;
     const char* const stop =
-        find_end_of_file_byte_with(best_line_end_version(), buffer, end);
+        find_end_of_file_byte_with(best_vector_version(), buffer, end);
     if (got.size == 0 || stop != end) {
         stream.ended = true;
         got.size = static_cast<std::size_t>(stop - buffer);
@@ -232,58 +231,14 @@ report_source text_stream_source(report_source raw) {
     return source;
 }
 
-const char* line_end_version_name(line_end_version version) {
-    switch (version) {
-    case line_end_version::portable:
-        return "portable";
-    case line_end_version::sse2:
-        return "sse2";
-    case line_end_version::avx2:
-        return "avx2";
-    }
-    return "unknown";
-}
-
-bool line_end_version_available(line_end_version version) {
-    switch (version) {
-    case line_end_version::portable:
-        return true;
-    case line_end_version::sse2:
-#ifdef REPORT_FILTER_SSE2
-        return true;
-#else
-        return false;
-#endif
-    case line_end_version::avx2:
-#if defined(REPORT_FILTER_SSE2) && defined(REPORT_FILTER_AVX2)
-        return processor_runs_avx2();
-#else
-        return false;
-#endif
-    }
-    return false;
-}
-
-line_end_version best_line_end_version() {
-    // Asked once: every read and every kept piece of a report uses it.
-    static const line_end_version best = [] {
-        line_end_version found = line_end_version::portable;
-        for (line_end_version version : every_line_end_version)
-            if (line_end_version_available(version))
-                found = version;
-        return found;
-    }();
-    return best;
-}
-
-const char* find_end_of_file_byte_with(line_end_version version, const char* begin,
+const char* find_end_of_file_byte_with(vector_version version, const char* begin,
                                        const char* end) {
     switch (version) {
-    case line_end_version::portable:
+    case vector_version::portable:
         break;
-    case line_end_version::sse2:
+    case vector_version::sse2:
         return find_byte(begin, end, end_of_file_byte);
-    case line_end_version::avx2:
+    case vector_version::avx2:
 #ifdef REPORT_FILTER_AVX2
         return find_byte_avx2(begin, end, end_of_file_byte);
 #else
@@ -294,19 +249,19 @@ const char* find_end_of_file_byte_with(line_end_version version, const char* beg
 }
 
 expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room) {
-    return expand_line_ends_with(best_line_end_version(), text, after_cr, out, room);
+    return expand_line_ends_with(best_vector_version(), text, after_cr, out, room);
 }
 
 // The vector version's steps, then the rest a line-feed at a time.
-expansion expand_line_ends_with(line_end_version version, std::string_view text, bool after_cr,
+expansion expand_line_ends_with(vector_version version, std::string_view text, bool after_cr,
                                 char* out, std::size_t room) {
     expansion done;
 #ifdef REPORT_FILTER_AVX2
-    if (version == line_end_version::avx2)
+    if (version == vector_version::avx2)
         done = expand_avx2(text, after_cr, out, room, done);
 #endif
 #ifdef REPORT_FILTER_SSE2
-    if (version != line_end_version::portable)
+    if (version != vector_version::portable)
         done = expand_sse2(text, after_cr, out, room, done);
 #endif
     const char* const end = text.data() + text.size();

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "processor.hpp"
 #include "report_source.hpp"
 
 // Returns a source that delivers what `raw` delivers up to its first 0x1A
@@ -43,36 +44,17 @@ struct expansion {
 // were put out.  Room for 2 * text.size() bytes always takes all of it.
 expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room);
 
-// The versions of the line-end work's two scans over the bytes, the one for
-// 0x1A and the expansion's, slowest first.  text_stream_source and
-// expand_line_ends use the best one that the processor runs; the tests and
-// the benchmark name each in turn.
-enum class line_end_version {
-    portable,  // plain C++: what builds for other than x86 use
-    sse2,      // vectors of 16 bytes: every x86-64, and x86 built with -msse2
-    avx2,      // vectors of 32 bytes, where the processor has AVX2
-};
-
-// Every version, in the order above.
-inline constexpr line_end_version every_line_end_version[] = {
-    line_end_version::portable, line_end_version::sse2, line_end_version::avx2};
-
-// Returns the version's name: "portable", "sse2" or "avx2".
-const char* line_end_version_name(line_end_version version);
-
-// Whether this build holds `version` and this processor can run it.
-bool line_end_version_available(line_end_version version);
-
-// Returns the fastest version that line_end_version_available allows: the
-// one text_stream_source and expand_line_ends use.
-line_end_version best_line_end_version();
+// The line-end work's two scans over the bytes, the one for 0x1A and the
+// expansion's, come in each vector version (processor.hpp).
+// text_stream_source and expand_line_ends use the best one that the
+// processor runs; the tests and the benchmark name each in turn.
 
 // Returns the first 0x1A byte in [begin, end), or end, found by `version`,
 // which must be available.  Reads no byte outside [begin, end).
-const char* find_end_of_file_byte_with(line_end_version version, const char* begin,
+const char* find_end_of_file_byte_with(vector_version version, const char* begin,
                                        const char* end);
 
 // expand_line_ends done by `version`, which must be available.  Reads no
 // byte outside `text` and writes none outside out[0, room).
-expansion expand_line_ends_with(line_end_version version, std::string_view text, bool after_cr,
+expansion expand_line_ends_with(vector_version version, std::string_view text, bool after_cr,
                                 char* out, std::size_t room);

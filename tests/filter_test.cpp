@@ -122,8 +122,8 @@ const std::vector<filter_case> cases = {
 // The tests of this fixture run once with each version of the heading search
 // that the processor runs: SectionFilterWithSearch/TEST/portable, .../avx2.
 class SectionFilterWithSearch : public with_each_search {};
-INSTANTIATE_TEST_SUITE_P(, SectionFilterWithSearch, ::testing::ValuesIn(available_searches()),
-                         name_of_search);
+INSTANTIATE_TEST_SUITE_P(, SectionFilterWithSearch, ::testing::ValuesIn(available_versions()),
+                         name_of_version);
 
 TEST_P(SectionFilterWithSearch, EdgeCasesWithEveryBlockSize) {
     for (const filter_case& c : cases) {

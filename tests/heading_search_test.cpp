@@ -52,7 +52,7 @@ std::size_t first_heading_plainly(std::string_view text) {
 // Where the version `search` finds the first heading in `text`, as an offset
 // into it, or its size.  The text is copied into a heap block of its exact
 // size first.
-std::size_t search_offset(heading_search search, std::string_view text) {
+std::size_t search_offset(vector_version search, std::string_view text) {
     const std::unique_ptr<char[]> block(new char[text.size()]);
     if (!text.empty())
         std::memcpy(block.get(), text.data(), text.size());
@@ -69,8 +69,8 @@ std::string near_miss(const std::string& heading, std::size_t at) {
 }
 
 class HeadingSearch : public with_each_search {};
-INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_searches()),
-                         name_of_search);
+INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_versions()),
+                         name_of_version);
 
 // Each heading at every offset, with text after it of every length from none
 // to more than a vector, so that the range ends at every place past it.
@@ -160,32 +160,32 @@ TEST_P(HeadingSearch, AgreesWithAPlainSearchOnRandomText) {
 // an emulated processor without AVX2); by default the filter uses the best.
 TEST(HeadingSearchChoice, TheFilterUsesTheBestVersionByDefault) {
     std::string available;
-    for (heading_search search : available_searches())
-        available += std::string(" ") + search_name(search);
-    std::printf("heading search: %s chosen; available here:%s\n", search_name(chosen_search()),
+    for (vector_version search : available_versions())
+        available += std::string(" ") + vector_version_name(search);
+    std::printf("heading search: %s chosen; available here:%s\n", vector_version_name(chosen_search()),
                 available.c_str());
-    EXPECT_TRUE(search_available(heading_search::portable));
-    EXPECT_TRUE(search_available(best_search()));
-    EXPECT_EQ(chosen_search(), best_search());
-    for (heading_search search : every_heading_search) {
-        if (search_available(search)) {
-            EXPECT_LE(static_cast<int>(search), static_cast<int>(best_search()))
-                << search_name(search) << " is available and better than the best";
+    EXPECT_TRUE(vector_version_available(vector_version::portable));
+    EXPECT_TRUE(vector_version_available(best_vector_version()));
+    EXPECT_EQ(chosen_search(), best_vector_version());
+    for (vector_version search : every_vector_version) {
+        if (vector_version_available(search)) {
+            EXPECT_LE(static_cast<int>(search), static_cast<int>(best_vector_version()))
+                << vector_version_name(search) << " is available and better than the best";
         }
     }
 }
 
 // A version that the processor cannot run is refused, and the choice stays.
 TEST(HeadingSearchChoice, AVersionTheProcessorLacksIsRefused) {
-    for (heading_search search : every_heading_search) {
-        if (search_available(search))
+    for (vector_version search : every_vector_version) {
+        if (vector_version_available(search))
             continue;
-        EXPECT_FALSE(choose_search(search)) << search_name(search);
-        EXPECT_EQ(chosen_search(), best_search());
+        EXPECT_FALSE(choose_search(search)) << vector_version_name(search);
+        EXPECT_EQ(chosen_search(), best_vector_version());
     }
-    ASSERT_TRUE(choose_search(heading_search::portable));
-    EXPECT_EQ(chosen_search(), heading_search::portable);
-    ASSERT_TRUE(choose_search(best_search()));
+    ASSERT_TRUE(choose_search(vector_version::portable));
+    EXPECT_EQ(chosen_search(), vector_version::portable);
+    ASSERT_TRUE(choose_search(best_vector_version()));
 }
 
 }  // namespace

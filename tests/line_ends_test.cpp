@@ -20,6 +20,7 @@
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "scratch_file.hpp"
+#include "search_choice.hpp"
 #include "section_filter.hpp"
 
 #ifdef _WIN32
@@ -216,22 +217,10 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
     }
 }
 
-// Every version of the line-end scans that this build holds and this
-// processor runs.
-std::vector<line_end_version> available_line_end_versions() {
-    std::vector<line_end_version> versions;
-    for (line_end_version version : every_line_end_version)
-        if (line_end_version_available(version))
-            versions.push_back(version);
-    return versions;
-}
-
 // A test run once with each version, named after it: ".../avx2".
-class LineEndVersion : public ::testing::TestWithParam<line_end_version> {};
-INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_line_end_versions()),
-                         [](const ::testing::TestParamInfo<line_end_version>& info) {
-                             return std::string(line_end_version_name(info.param));
-                         });
+class LineEndVersion : public ::testing::TestWithParam<vector_version> {};
+INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_versions()),
+                         name_of_version);
 
 // A heap block holding a copy of `text` and nothing more, so that the
 // sanitizers see a byte read past either end of it.
@@ -244,7 +233,7 @@ std::unique_ptr<char[]> exact_copy(std::string_view text) {
 // Expands all of `text` with `version`, the text in a heap block of its own
 // and the output in one of `room` bytes, calling again where a call stopped
 // as the filter does.  Returns what was put out.
-std::string expanded_in_pieces(line_end_version version, std::string_view text, bool after_cr,
+std::string expanded_in_pieces(vector_version version, std::string_view text, bool after_cr,
                                std::size_t room) {
     const std::unique_ptr<char[]> in = exact_copy(text);
     const std::unique_ptr<char[]> out(new char[room]);
@@ -353,7 +342,7 @@ TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
 
 // Returns where `version` finds the first 0x1A in `text`, as an offset, or
 // its size; the text is in a heap block of its exact size.
-std::size_t end_of_file_byte_offset(line_end_version version, std::string_view text) {
+std::size_t end_of_file_byte_offset(vector_version version, std::string_view text) {
     const std::unique_ptr<char[]> block = exact_copy(text);
     const char* found = find_end_of_file_byte_with(version, block.get(), block.get() + text.size());
     return static_cast<std::size_t>(found - block.get());
@@ -402,15 +391,15 @@ TEST_P(LineEndVersion, FindsTheEndOfFileByteInRandomText) {
 // best version; every version is tested by itself above.
 TEST(LineEndVersionChoice, TheProgramUsesTheBestVersion) {
     std::string available;
-    for (line_end_version version : available_line_end_versions())
-        available += std::string(" ") + line_end_version_name(version);
+    for (vector_version version : available_versions())
+        available += std::string(" ") + vector_version_name(version);
     std::printf("line-end scans: %s chosen; available here:%s\n",
-                line_end_version_name(best_line_end_version()), available.c_str());
-    EXPECT_TRUE(line_end_version_available(line_end_version::portable));
-    for (line_end_version version : every_line_end_version)
-        if (line_end_version_available(version)) {
-            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_line_end_version()))
-                << line_end_version_name(version) << " is available and better than the best";
+                vector_version_name(best_vector_version()), available.c_str());
+    EXPECT_TRUE(vector_version_available(vector_version::portable));
+    for (vector_version version : every_vector_version)
+        if (vector_version_available(version)) {
+            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_vector_version()))
+                << vector_version_name(version) << " is available and better than the best";
         }
 }
 

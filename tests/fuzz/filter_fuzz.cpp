@@ -56,9 +56,9 @@ void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
 // `selector` names (its value modulo the number of versions); where the
 // processor cannot run that one, the best it can.
 void choose_search_by(unsigned char selector) {
-    constexpr std::size_t count = sizeof every_heading_search / sizeof every_heading_search[0];
-    if (!choose_search(every_heading_search[selector % count]))
-        choose_search(best_search());
+    constexpr std::size_t count = sizeof every_vector_version / sizeof every_vector_version[0];
+    if (!choose_search(every_vector_version[selector % count]))
+        choose_search(best_vector_version());
 }
 
 // Stops the run when the filter and the model disagree; libFuzzer keeps the
