@@ -59,10 +59,9 @@ int run(const path_char* input_path, const path_char* output_path) {
         return exit_failure;
     }
 
-    const bool own_line_ends = take_over_line_ends(input.stream.get(), output.stream.get());
-    const filter_outcome outcome =
-        filter_report(source_of(input.stream.get(), own_line_ends), output.stream.get(),
-                      {.output_line_ends = own_line_ends ? line_ends::crlf : line_ends::as_read});
+    const text_rules rules = prepare_streams(input.stream.get(), output.stream.get());
+    const filter_outcome outcome = filter_report(source_of(input.stream.get()),
+                                                 sink_of(output.stream.get()), {.rules = rules});
     input.stream.reset();
     const int close_error = close_output(std::move(output.stream));
     if (outcome.failure != stream_failure::none) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "report_source.hpp"
+#include "report_streams.hpp"
+#include "section_filter.hpp"
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name
@@ -47,20 +48,25 @@ file_facts facts_of_path(const path_char* path);
 // output fails and is reported.
 void reserve_standard_streams();
 
-// Whether the program itself applies the system's text-stream line-end rules
-// (line_ends.hpp) to the two report streams, having put both into binary
-// mode for it.  Both or neither: CR LF pairs are left in the lines that the
-// filter sees, which a text-mode output would write as CR CR LF.  The output
-// is then unbuffered: the filter writes whole blocks.  On Windows it does
-// unless one of them is a console, which keeps the C runtime's text mode;
-// elsewhere there are no such rules.
-bool take_over_line_ends(std::FILE* input, std::FILE* output);
+// Puts the two report streams into the modes in which the filter applies
+// the system's text-stream rules itself, and returns those rules for its
+// options.  On Windows both streams become binary, but for a console input,
+// whose typing the C runtime's text mode reads in the console's own way,
+// and the filter applies Windows' rules (line_ends.hpp); elsewhere there
+// are no such rules.
+text_rules prepare_streams(std::FILE* input, std::FILE* output);
 
 // Reads at most `size` bytes from the descriptor under `stream`, returning
 // as soon as some have arrived, as the system's own read does, rather than
 // waiting for the whole request as the C library's stream reads do.  A
 // stream left in text mode keeps the system's translation.
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
+
+// Writes all of `bytes` to the descriptor under `stream`, with as few
+// system writes as the system allows, past the C library's buffer, and
+// retries a write that a signal interrupted.  Returns 0 or the errno of the
+// failed write.  On Windows, kept lines in UTF-16 go to a console as text.
+int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding encoding);
 
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only

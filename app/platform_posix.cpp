@@ -54,8 +54,8 @@ void reserve_standard_streams() {
     }
 }
 
-bool take_over_line_ends(std::FILE*, std::FILE*) {
-    return false;
+text_rules prepare_streams(std::FILE*, std::FILE*) {
+    return text_rules::as_read;
 }
 
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
@@ -63,6 +63,20 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     if (got < 0)
         return {0, errno};
     return {static_cast<std::size_t>(got), 0};
+}
+
+int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding) {
+    // A pipe or a full disk may take part of a write: the rest follows.
+    while (!bytes.empty()) {
+        const ssize_t put = write(fileno(stream), bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
 }
 
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {

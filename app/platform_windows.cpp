@@ -72,22 +72,20 @@ file_facts facts_of_path(const wchar_t* path) {
     return facts;
 }
 
-bool take_over_line_ends(std::FILE* input, std::FILE* output) {
-    // A console keeps the C runtime's text mode, which reads what is typed
-    // and shows what is written in the console's own way; its lines are few.
-    // Files and pipes are binary, and the program applies the rules.
+text_rules prepare_streams(std::FILE* input, std::FILE* output) {
+    // A console input keeps the C runtime's text mode, which reads what is
+    // typed in the console's own way: CR LF as a line-feed, Ctrl+Z as the
+    // end.  Every other stream is binary, so that a report in UTF-16 arrives
+    // and leaves byte for byte, and the filter applies the text-stream rules
+    // itself; what a console output gets is then what the C runtime's text
+    // mode would have written.  Neither call can fail on an open descriptor
+    // and a valid mode.
     const int in = _fileno(input);
-    const int out = _fileno(output);
-    if (in < 0 || out < 0 || _isatty(in) != 0 || _isatty(out) != 0)
-        return false;
-    // Neither call can fail on an open descriptor and a valid mode.
-    _setmode(in, _O_BINARY);
-    _setmode(out, _O_BINARY);
-    // The filter hands over a block's kept lines at once: unbuffered, each
-    // goes out in one write, where the stream's 4 KiB buffer made it two
-    // (a large one and the rest), about 0.95 of the time under wine.
-    std::setvbuf(output, nullptr, _IONBF, 0);
-    return true;
+    if (in >= 0 && _isatty(in) == 0)
+        _setmode(in, _O_BINARY);
+    if (const int out = _fileno(output); out >= 0)
+        _setmode(out, _O_BINARY);
+    return text_rules::windows;
 }
 
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
@@ -99,6 +97,64 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     if (got < 0)
         return {0, errno != 0 ? errno : EIO};
     return {static_cast<std::size_t>(got), 0};
+}
+
+namespace {
+
+// Shows kept lines in UTF-16 on a console as text, whatever its code page:
+// units in little-endian order are what WriteConsoleW takes.  The mark at a
+// report's start is shown as nothing, and a last odd byte, which no
+// character holds, as U+FFFD.  Returns 0 or the errno of the failed write.
+int write_units_to_console(HANDLE console, std::string_view bytes, text_encoding encoding) {
+    static bool mark_passed = false;
+    std::wstring units;
+    units.reserve(bytes.size() / 2 + 1);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<wchar_t>(encoding == text_encoding::utf16_big_endian
+                                                 ? (first << 8 | second)
+                                                 : (second << 8 | first)));
+    }
+    if (bytes.size() % 2 != 0)
+        units.push_back(L'\xFFFD');
+    std::wstring_view shown = units;
+    if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
+        shown.remove_prefix(1);
+    mark_passed = true;
+    while (!shown.empty()) {
+        DWORD written = 0;
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(shown.size(), 16384));
+        if (WriteConsoleW(console, shown.data(), count, &written, nullptr) == 0 || written == 0)
+            return EIO;
+        shown.remove_prefix(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
+    const int descriptor = _fileno(stream);
+    if (encoding != text_encoding::eight_bit) {
+        HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+        DWORD console_mode = 0;
+        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0)
+            return write_units_to_console(handle, bytes, encoding);
+    }
+    // The C runtime's own write, in binary mode, hands the bytes to the
+    // system whole: one write a block.
+    while (!bytes.empty()) {
+        const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        errno = 0;
+        const int put = _write(descriptor, bytes.data(), count);
+        if (put < 0)
+            return errno != 0 ? errno : EIO;
+        if (put == 0)
+            return ENOSPC;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
 }
 
 void reserve_standard_streams() {

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "line_ends.hpp"
 
 namespace {
 
@@ -62,13 +61,16 @@ opened_stream open_input(const path_char* path) {
     return open_named(path, "r");
 }
 
-report_source source_of(std::FILE* input, bool own_line_ends) {
-    report_source source;
-    source.read = [input](char* buffer, std::size_t size) {
+report_source source_of(std::FILE* input) {
+    return {[input](char* buffer, std::size_t size) {
         return read_descriptor(input, buffer, size);
-    };
-    source.may_wait = !facts_of_stream(input).regular;
-    return own_line_ends ? text_stream_source(std::move(source)) : source;
+    }};
+}
+
+report_sink sink_of(std::FILE* output) {
+    return {[output](std::string_view bytes, text_encoding encoding) {
+        return write_descriptor(output, bytes, encoding);
+    }};
 }
 
 int check_input(std::FILE* input) {

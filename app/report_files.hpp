@@ -36,10 +36,12 @@ void report_error(path_view path, int error);
 opened_stream open_input(const path_char* path);
 
 // Returns the filter's view of the open input: reads that deliver what has
-// arrived, by the text-stream rules when the program applies them itself
-// (`own_line_ends`), and whether they may wait for more (anything but a disk
-// file).
-report_source source_of(std::FILE* input, bool own_line_ends);
+// arrived.
+report_source source_of(std::FILE* input);
+
+// Returns the filter's view of the open output: writes that go straight to
+// the file, pipe or terminal, each whole.
+report_sink sink_of(std::FILE* output);
 
 // Returns the errno that makes an open input unusable (a directory, or a
 // descriptor not open for reading), or 0.

@@ -2,20 +2,20 @@
 // the figures show the filter's own cost without the file system's, beside
 // a plain copy of the same blocks; with the best heading search the
 // processor runs, over block sizes, and with each version of the search; and
-// the line-end work of the Windows builds, whole and by its parts; and on one
-// long line, as read and in CR LF.  The input is read from memory; the copy
-// goes to /dev/null.
+// the line-end work of the Windows builds, whole and by its parts; reports in
+// UTF-16; and one long line, as read and in CR LF.  The input is read from
+// memory; the copy goes to /dev/null.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "heading_search.hpp"
 #include "line_ends.hpp"
 #include "report_generator.hpp"
 #include "section_filter.hpp"
@@ -53,7 +53,6 @@ const std::string& crlf_report_of(report_kind kind) {
 // Returns a source that reads `report` from memory, as a disk file is read.
 report_source memory_source(const std::string& report, std::size_t& position) {
     report_source source;
-    source.may_wait = false;
     source.read = [&report, &position](char* buffer, std::size_t size) -> read_result {
         const std::size_t piece = std::min(size, report.size() - position);
         std::memcpy(buffer, report.data() + position, piece);
@@ -64,8 +63,7 @@ report_source memory_source(const std::string& report, std::size_t& position) {
 }
 
 // Filters `text`, read from memory, into /dev/null once per iteration with
-// `options`, reporting bytes of input per second.  In CR LF it reads through
-// the text-stream rules, as the Windows builds do.
+// `options`, reporting bytes of input per second.
 void filter_repeatedly(benchmark::State& state, const std::string& text,
                        const filter_options& options) {
     std::FILE* output = std::fopen("/dev/null", "w");
@@ -73,12 +71,14 @@ void filter_repeatedly(benchmark::State& state, const std::string& text,
         state.SkipWithError("cannot open /dev/null");
         return;
     }
+    std::setvbuf(output, nullptr, _IONBF, 0);
+    const report_sink null_sink{[output](std::string_view bytes, text_encoding) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), output) == bytes.size() ? 0 : EIO;
+    }};
     for (auto _ : state) {
         std::size_t position = 0;
-        const report_source memory = memory_source(text, position);
-        const filter_outcome outcome = filter_report(
-            options.output_line_ends == line_ends::crlf ? text_stream_source(memory) : memory,
-            output, options);
+        const filter_outcome outcome =
+            filter_report(memory_source(text, position), null_sink, options);
         if (outcome.failure != stream_failure::none) {
             state.SkipWithError("the filter failed");
             break;
@@ -96,14 +96,14 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
 }
 
 // Filters the report of `kind` as filter_in_memory does, with the version
-// `search` of the heading search; skipped where the processor cannot run it.
+// `search` of the vector code; skipped where the processor cannot run it.
 void filter_with_search(benchmark::State& state, report_kind kind, vector_version search) {
-    if (!choose_search(search)) {
+    if (!vector_version_available(search)) {
         state.SkipWithError("this processor cannot run this search");
         return;
     }
-    filter_in_memory(state, kind);
-    choose_search(best_vector_version());
+    filter_repeatedly(state, report_of(kind),
+                      {static_cast<std::size_t>(state.range(0)), text_rules::as_read, search});
 }
 
 // Copies the report of `kind` from memory to the same output in blocks of
@@ -129,18 +129,82 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
                             static_cast<std::int64_t>(report.size()));
 }
 
-// Filters the CR LF report of `kind` as the Windows builds do, reading
-// through text_stream_source and writing in CR LF, with the best versions of
-// the search and of the line-end scans, or, with `windows_rules` false, as the
-// Linux build does: what the line-end work costs is the difference.
+// Filters the CR LF report of `kind` as the Windows builds do, by Windows'
+// text-stream rules, with the best version of the vector code, or, with
+// `windows_rules` false, as the Linux build does: what the line-end work
+// costs is the difference.
 void filter_crlf_in_memory(benchmark::State& state, report_kind kind, bool windows_rules) {
     filter_repeatedly(state, crlf_report_of(kind),
-                      windows_rules ? filter_options{default_block_size, line_ends::crlf}
-                                    : filter_options{});
+                      {default_block_size, windows_rules ? text_rules::windows : text_rules::as_read});
+}
+
+// The CR LF report of `kind` in UTF-16 little-endian with its mark, as
+// Windows PowerShell writes it: each byte a unit.  Made once.
+const std::string& utf16_report_of(report_kind kind) {
+    static std::string reports[2];
+    std::string& report = reports[kind == report_kind::text ? 1 : 0];
+    if (report.empty()) {
+        report = "\xFF\xFE";
+        for (const char c : crlf_report_of(kind)) {
+            report.push_back(c);
+            report.push_back('\0');
+        }
+    }
+    return report;
+}
+
+// Filters the UTF-16 report of `kind` with `version`, as read or by Windows'
+// rules.
+void filter_utf16_in_memory(benchmark::State& state, report_kind kind, text_rules rules,
+                            vector_version version) {
+    if (!vector_version_available(version)) {
+        state.SkipWithError("this processor cannot run this version");
+        return;
+    }
+    filter_repeatedly(state, utf16_report_of(kind), {default_block_size, rules, version});
+}
+
+// Copies the UTF-16 report of `kind` block by block, as copy_in_memory does:
+// the floor for the UTF-16 passes.
+void copy_utf16_in_memory(benchmark::State& state, report_kind kind) {
+    const std::string& report = utf16_report_of(kind);
+    std::string block(default_block_size, '\0');
+    for (auto _ : state) {
+        for (std::size_t position = 0; position < report.size(); position += block.size()) {
+            const std::size_t piece = std::min(block.size(), report.size() - position);
+            std::memcpy(block.data(), report.data() + position, piece);
+            benchmark::DoNotOptimize(block.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
+}
+
+// Narrows the units of the UTF-16 report of `kind` block by block, as the
+// filter does after each read, with `version`.
+void narrowing_of(benchmark::State& state, report_kind kind, vector_version version) {
+    if (!vector_version_available(version)) {
+        state.SkipWithError("this processor cannot run this version");
+        return;
+    }
+    const std::string& report = utf16_report_of(kind);
+    std::string units(default_block_size / 2, '\0');
+    for (auto _ : state) {
+        for (std::size_t position = 0; position + 1 < report.size(); position += default_block_size) {
+            const std::size_t size = std::min(default_block_size, report.size() - position);
+            narrow_units_with(version, report.data() + position, size / 2,
+                              text_encoding::utf16_little_endian, units.data());
+            benchmark::DoNotOptimize(units.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
 }
 
 // Scans the CR LF report of `kind` for 0x1A, block by block from memory as
-// text_stream_source does after each read, with `version`.
+// the filter does after each read by Windows' rules, with `version`.
 void end_of_file_scan(benchmark::State& state, report_kind kind, vector_version version) {
     if (!vector_version_available(version)) {
         state.SkipWithError("this processor cannot run this version");
@@ -181,11 +245,10 @@ void expansion_of(benchmark::State& state, report_kind kind, vector_version vers
 }
 
 // Filters one line of as many MiB as the benchmark's argument, 'x' to its
-// line-feed, with the line ends `mode`, read through the text-stream rules
-// in CR LF as the Windows builds read.  The whole line is kept: in CR LF it
-// goes through the expansion buffer many times, which must cost time in
-// proportion to the line, as it does as read.
-void filter_long_line(benchmark::State& state, line_ends mode) {
+// line-feed, by the text-stream rules `mode`.  The whole line is kept: by
+// Windows' rules it goes through the expansion buffer many times, which must
+// cost time in proportion to the line, as it does as read.
+void filter_long_line(benchmark::State& state, text_rules mode) {
     static std::string line;
     const auto size = static_cast<std::size_t>(state.range(0)) << 20;
     if (line.size() != size) {
@@ -242,15 +305,33 @@ BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, vector_version::ss
 BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, vector_version::avx2)
     ->Unit(benchmark::kMillisecond);
 
+// Reports in UTF-16: the copy, the narrowing by version, and whole passes.
+BENCHMARK_CAPTURE(copy_utf16_in_memory, realistic, report_kind::realistic)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrowing_of, realistic/portable, report_kind::realistic,
+                  vector_version::portable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrowing_of, realistic/sse2, report_kind::realistic, vector_version::sse2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrowing_of, realistic/avx2, report_kind::realistic, vector_version::avx2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/as_read/sse2, report_kind::realistic,
+                  text_rules::as_read, vector_version::sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/as_read/avx2, report_kind::realistic,
+                  text_rules::as_read, vector_version::avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/windows_rules/sse2, report_kind::realistic,
+                  text_rules::windows, vector_version::sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/windows_rules/avx2, report_kind::realistic,
+                  text_rules::windows, vector_version::avx2)->Unit(benchmark::kMillisecond);
+
 // One line of 256 MiB, as read and in CR LF: seven runs each, with their
 // median and their minimum.
 double minimum(const std::vector<double>& runs) {
     return *std::min_element(runs.begin(), runs.end());
 }
-BENCHMARK_CAPTURE(filter_long_line, as_read, line_ends::as_read)
+BENCHMARK_CAPTURE(filter_long_line, as_read, text_rules::as_read)
     ->Arg(256)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filter_long_line, crlf, line_ends::crlf)
+BENCHMARK_CAPTURE(filter_long_line, crlf, text_rules::windows)
     ->Arg(256)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
 

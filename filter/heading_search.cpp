@@ -28,7 +28,6 @@
 // aligned move needs, so the Windows builds are assembled with every aligned
 // vector move encoded as its unaligned twin (cmake/mingw-w64-common.cmake),
 // and CI checks that none is left (.ci/windows).
-#include "processor.hpp"
 #ifdef REPORT_FILTER_AVX2
 #include <immintrin.h>
 #endif
@@ -298,26 +297,7 @@ __attribute__((target("avx2"))) marked_positions mark_avx2(const char* p, const 
 
 #endif
 
-// The version find_heading uses, chosen on first use.
-vector_version& chosen() {
-    static vector_version search = best_vector_version();
-    return search;
-}
-
 }  // namespace
-
-bool choose_search(vector_version search) {
-    if (!vector_version_available(search))
-        return false;
-    chosen() = search;
-    return true;
-}
-
-vector_version chosen_search() { return chosen(); }
-
-const char* find_heading(const char* begin, const char* end) {
-    return find_heading_with(chosen(), begin, end);
-}
 
 const char* find_heading_with(vector_version search, const char* begin, const char* end) {
     switch (search) {

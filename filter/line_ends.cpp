@@ -4,9 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
-#include "processor.hpp"
+#include "byte_scan.hpp"
 
 #ifdef REPORT_FILTER_SSE2
 #include <emmintrin.h>
@@ -16,102 +15,13 @@
 #include <immintrin.h>
 #endif
 
-// Each version looks at as many bytes at a time as its vectors hold: for a
-// 0x1A, which is nearly never there, and, in the expansion, for line-feeds
-// without a CR before them.  A report written on Windows ends every line in
-// CR LF, so there the expansion finds none, and its steps are wide copies.
-// Not every C runtime's memchr or memcpy is quick (wine's memchr looks at one
-// byte at a time), so the scans and copies are the program's own.
+// A report written on Windows ends every line in CR LF, so there the
+// expansion finds no line-feed to change, and its steps are wide copies that
+// look for line-feeds without a CR as they go; the scan for the next
+// line-feed is byte_scan's, and only the short runs of the scalar tail are
+// copied with memcpy.
 
 namespace {
-
-constexpr char end_of_file_byte = 0x1A;
-
-// Returns the first `byte` in [p, end), or end, one byte at a time.
-const char* find_byte_portable(const char* p, const char* end, char byte) {
-    for (; p != end; ++p)
-        if (*p == byte)
-            return p;
-    return end;
-}
-
-// Returns the first `byte` in [begin, end), or end.  With SSE2 (every
-// x86-64, and the 32-bit Windows build) 64 bytes at a time where the byte is
-// not, then 16.
-const char* find_byte(const char* begin, const char* end, char byte) {
-    const char* p = begin;
-#ifdef REPORT_FILTER_SSE2
-    const __m128i wanted = _mm_set1_epi8(byte);
-    for (; end - p >= 64; p += 64) {
-        const auto* at = reinterpret_cast<const __m128i*>(p);
-        const __m128i found = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted),
-                         _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted)),
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at + 2), wanted),
-                         _mm_cmpeq_epi8(_mm_loadu_si128(at + 3), wanted)));
-        if (_mm_movemask_epi8(found) != 0)
-            break;  // the loop below finds which
-    }
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
-        if (found != 0)
-            return p + std::countr_zero(static_cast<unsigned>(found));
-    }
-#endif
-    return find_byte_portable(p, end, byte);
-}
-
-#ifdef REPORT_FILTER_AVX2
-// find_byte with AVX2: 128 bytes at a time where the byte is not, then 32,
-// then find_byte for the last few.
-__attribute__((target("avx2"))) const char* find_byte_avx2(const char* begin, const char* end,
-                                                           char byte) {
-    const char* p = begin;
-    const __m256i wanted = _mm256_set1_epi8(byte);
-    for (; end - p >= 128; p += 128) {
-        const auto* at = reinterpret_cast<const __m256i*>(p);
-        const __m256i found = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), wanted),
-                            _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), wanted)),
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), wanted),
-                            _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), wanted)));
-        if (!_mm256_testz_si256(found, found))
-            break;  // the loop below finds which
-    }
-    for (; end - p >= 32; p += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto found =
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted)));
-        if (found != 0)
-            return p + std::countr_zero(found);
-    }
-    return find_byte(p, end, byte);
-}
-#endif
-
-// What the reading side carries from one read to the next.
-struct text_stream {
-    report_source raw;
-    bool ended = false;  // a 0x1A, or the end of the raw input, was met
-};
-
-// One read of the input up to its first 0x1A.
-read_result read_text_stream(text_stream& stream, char* buffer, std::size_t size) {
-    if (stream.ended)
-        return {};
-    read_result got = stream.raw.read(buffer, size);
-    if (got.error != 0)
-        return got;
-    const char* const end = buffer + got.size;
-    const char* const stop =
-        find_end_of_file_byte_with(best_vector_version(), buffer, end);
-    if (got.size == 0 || stop != end) {
-        stream.ended = true;
-        got.size = static_cast<std::size_t>(stop - buffer);
-    }
-    return got;
-}
 
 // Puts out a line-feed at text[at], with a CR before it unless one is there.
 // Returns how many bytes it put out.
@@ -220,36 +130,9 @@ __attribute__((target("avx2"))) expansion expand_avx2(std::string_view text, boo
 
 }  // namespace
 
-report_source text_stream_source(report_source raw) {
-    report_source source;
-    source.may_wait = raw.may_wait;
-    auto stream = std::make_shared<text_stream>();
-    stream->raw = std::move(raw);
-    source.read = [stream](char* buffer, std::size_t size) {
-        return read_text_stream(*stream, buffer, size);
-    };
-    return source;
-}
-
 const char* find_end_of_file_byte_with(vector_version version, const char* begin,
                                        const char* end) {
-    switch (version) {
-    case vector_version::portable:
-        break;
-    case vector_version::sse2:
-        return find_byte(begin, end, end_of_file_byte);
-    case vector_version::avx2:
-#ifdef REPORT_FILTER_AVX2
-        return find_byte_avx2(begin, end, end_of_file_byte);
-#else
-        break;
-#endif
-    }
-    return find_byte_portable(begin, end, end_of_file_byte);
-}
-
-expansion expand_line_ends(std::string_view text, bool after_cr, char* out, std::size_t room) {
-    return expand_line_ends_with(best_vector_version(), text, after_cr, out, room);
+    return find_byte_with(version, begin, end, end_of_file_byte);
 }
 
 // The vector version's steps, then the rest a line-feed at a time.
@@ -272,7 +155,7 @@ expansion expand_line_ends_with(vector_version version, std::string_view text, b
         const char* const rest = text.data() + done.taken;
         const char* const stop =
             rest + std::min(static_cast<std::size_t>(end - rest), room - done.put);
-        const char* const lf = find_byte(rest, stop, '\n');
+        const char* const lf = find_byte_with(version, rest, stop, '\n');
         const auto run = static_cast<std::size_t>(lf - rest);
         std::memcpy(out + done.put, rest, run);
         done.put += run;
@@ -283,6 +166,43 @@ expansion expand_line_ends_with(vector_version version, std::string_view text, b
         if (room - done.put < (has_cr ? 1u : 2u))
             break;
         done.put += put_line_feed(text, done.taken, after_cr, out + done.put);
+        ++done.taken;
+    }
+    return done;
+}
+
+// A line-feed at a time: the run of units before it copied as bytes, then
+// the line-feed, with a CR unit before it unless one is there.
+expansion expand_unit_line_ends_with(vector_version version, std::string_view units,
+                                     std::string_view bytes, text_encoding encoding,
+                                     bool after_cr, char* out, std::size_t room) {
+    const char* const cr = encoding == text_encoding::utf16_big_endian ? "\0\r" : "\r\0";
+    const char* const end = units.data() + units.size();
+    expansion done;
+    while (done.taken != units.size()) {
+        // As in expand_line_ends_with, the search stops where the room does.
+        const char* const rest = units.data() + done.taken;
+        const char* const stop =
+            rest + std::min(static_cast<std::size_t>(end - rest), (room - done.put) / 2);
+        const char* const lf = find_byte_with(version, rest, stop, '\n');
+        const auto run = static_cast<std::size_t>(lf - rest);
+        // The last unit may be a single odd byte.
+        const std::size_t from = 2 * done.taken;
+        const std::size_t size = std::min(2 * run, bytes.size() - from);
+        std::memcpy(out + done.put, bytes.data() + from, size);
+        done.put += size;
+        done.taken += run;
+        if (lf == stop)
+            break;  // the units, or the room, have run out
+        const bool has_cr = done.taken != 0 ? units[done.taken - 1] == '\r' : after_cr;
+        if (room - done.put < (has_cr ? 2u : 4u))
+            break;
+        if (!has_cr) {
+            std::memcpy(out + done.put, cr, 2);
+            done.put += 2;
+        }
+        std::memcpy(out + done.put, bytes.data() + 2 * done.taken, 2);
+        done.put += 2;
         ++done.taken;
     }
     return done;

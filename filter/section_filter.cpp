@@ -3,6 +3,7 @@
 #include "heading_search.hpp"
 #include "headings.hpp"
 #include "line_ends.hpp"
+#include "text_encoding.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,9 @@
 // kept or skipped as one piece.  Where the kept pieces go depends on the
 // line ends: as read, they are gathered at the block's front and written
 // with one call; in CR LF, they are expanded into a buffer of their own.
-// The search is heading_search.cpp's.
+// The search is heading_search.cpp's.  A report in UTF-16 is filtered
+// through a narrowed copy of its units, one byte each, by the same search
+// and line logic; what is kept is copied from the bytes as read.
 
 namespace {
 
@@ -52,86 +55,125 @@ bool resize(block_buffer& buffer, std::size_t size) {
     return true;
 }
 
-// Writes bytes to the stream; returns 0 or the errno of the failed write.
-int write_bytes(std::FILE* stream, const char* data, std::size_t size) {
-    errno = 0;
-    if (std::fwrite(data, 1, size, stream) != size)
-        return errno != 0 ? errno : EIO;
-    return 0;
+// A block as the line logic sees it: `text`, one byte per unit of the
+// report, and the bytes as read that the units stand for.  For 8-bit text
+// the two are the same bytes; for UTF-16 the text is the narrowed units
+// (text_encoding.hpp), and a unit is two bytes, the last one perhaps one.
+struct block_view {
+    const char* text;
+    char* bytes;
+    std::size_t bytes_size;
+    unsigned unit_shift;  // log2 of the bytes in a unit
+};
+
+// Returns the bytes as read from the unit at `at` on.
+char* bytes_at(const block_view& block, const char* at) {
+    const auto unit = static_cast<std::size_t>(at - block.text);
+    return block.bytes + std::min(unit << block.unit_shift, block.bytes_size);
+}
+
+// Hands kept bytes to the output; returns 0 or the errno of the failed
+// write.  Nothing kept, nothing written.
+int write_kept(const report_sink& output, const char* data, std::size_t size,
+               text_encoding encoding) {
+    if (size == 0)
+        return 0;
+    return output.write({data, size}, encoding);
 }
 
 // The two destinations of a block's kept lines.  Each has the same three
 // steps: start_block before the block is filtered, keep for every kept
 // piece, finish_block to write what is left, which returns 0 or the errno
-// of the failed write.
+// of the failed write.  Both learn the report's encoding before any line
+// is kept.
 
-// Kept lines as read: moved to the block's front as they are found, only
-// ever towards the front, so they share the block with the bytes not yet
-// filtered without overwriting them.  A block's kept lines go out with one
-// write.
+// Kept lines as read: their bytes moved to the block's front as they are
+// found, only ever towards the front, so they share the block with the bytes
+// not yet filtered without overwriting them.  A block's kept lines go out
+// with one write.
 struct gathered_lines {
-    std::FILE* output;
+    const report_sink& output;
+    text_encoding encoding = text_encoding::eight_bit;
     char* start = nullptr;  // the kept bytes: [start, end)
     char* end = nullptr;
 };
 
-void start_block(gathered_lines& kept, char* block) {
-    kept.start = block;
-    kept.end = block;
+void start_block(gathered_lines& kept, const block_view& block) {
+    kept.start = block.bytes;
+    kept.end = block.bytes;
 }
 
-// Keeps [begin, end), whole lines of the block, which lie at or after the
-// kept bytes.
-void keep(gathered_lines& kept, const char* begin, const char* end) {
-    const std::size_t size = static_cast<std::size_t>(end - begin);
-    if (kept.end != begin)
-        std::memmove(kept.end, begin, size);
+// Keeps the units [begin, end) of the block, whole lines, which lie at or
+// after the kept bytes.
+void keep(gathered_lines& kept, const block_view& block, const char* begin, const char* end) {
+    const char* const from = bytes_at(block, begin);
+    const auto size = static_cast<std::size_t>(bytes_at(block, end) - from);
+    if (kept.end != from)
+        std::memmove(kept.end, from, size);
     kept.end += size;
 }
 
 int finish_block(gathered_lines& kept) {
-    return write_bytes(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start));
+    return write_kept(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start),
+                      kept.encoding);
 }
 
-// Kept lines in CR LF: expanded into a buffer of their own as they are
-// found, and so copied once, not twice.  The buffer holds twice a block, so
-// that a block's kept lines go out with one write; only a line that has
-// made the block grow fills it, and then it is written early.  After an
-// early write has failed nothing more is kept: the bytes after the failure
-// must not reach the output past the gap.
+// Kept lines by Windows' rules: expanded into CR LF in a buffer of their own
+// as they are found, and so copied once, not twice.  The buffer holds twice
+// a block, so that a block's kept lines go out with one write; only a line
+// that has made the block grow fills it, and then it is written early.
+// After an early write has failed nothing more is kept: the bytes after the
+// failure must not reach the output past the gap.
 struct expanded_lines {
-    std::FILE* output = nullptr;
+    const report_sink& output;
+    vector_version version;
+    text_encoding encoding = text_encoding::eight_bit;
     block_buffer buffer;
     std::size_t size = 0;  // the kept bytes: buffer.data[0, size)
     int error = 0;         // errno of an early write, which failed
 };
 
-void start_block(expanded_lines& kept, char*) {
+void start_block(expanded_lines& kept, const block_view&) {
     kept.size = 0;
 }
 
-// Keeps [begin, end), whole lines of a block.
-void keep(expanded_lines& kept, const char* begin, const char* end) {
-    std::string_view rest(begin, static_cast<std::size_t>(end - begin));
+// Expands as much of the units, and the bytes they stand for, as fits in the
+// buffer's room.
+expansion expand_some(expanded_lines& kept, std::string_view units, std::string_view bytes,
+                      bool after_cr) {
+    char* const out = kept.buffer.data + kept.size;
+    const std::size_t room = kept.buffer.size - kept.size;
+    if (kept.encoding == text_encoding::eight_bit)
+        return expand_line_ends_with(kept.version, bytes, after_cr, out, room);
+    return expand_unit_line_ends_with(kept.version, units, bytes, kept.encoding, after_cr, out,
+                                      room);
+}
+
+// Keeps the units [begin, end) of the block, whole lines.
+void keep(expanded_lines& kept, const block_view& block, const char* begin, const char* end) {
+    std::string_view units(begin, static_cast<std::size_t>(end - begin));
+    const char* const from = bytes_at(block, begin);
+    std::string_view bytes(from, static_cast<std::size_t>(bytes_at(block, end) - from));
+    const std::size_t unit_size = std::size_t{1} << block.unit_shift;
     bool after_cr = false;  // kept lines start after a line-feed
     while (kept.error == 0) {
-        const expansion done = expand_line_ends(rest, after_cr, kept.buffer.data + kept.size,
-                                                kept.buffer.size - kept.size);
+        const expansion done = expand_some(kept, units, bytes, after_cr);
         kept.size += done.put;
-        if (done.taken == rest.size())
+        if (done.taken == units.size())
             return;
-        kept.error = write_bytes(kept.output, kept.buffer.data, kept.size);
+        kept.error = write_kept(kept.output, kept.buffer.data, kept.size, kept.encoding);
         kept.size = 0;
         if (done.taken != 0)
-            after_cr = rest[done.taken - 1] == '\r';
-        rest.remove_prefix(done.taken);
+            after_cr = units[done.taken - 1] == '\r';
+        units.remove_prefix(done.taken);
+        bytes.remove_prefix(std::min(done.taken * unit_size, bytes.size()));
     }
 }
 
 int finish_block(expanded_lines& kept) {
     if (kept.error != 0)
         return kept.error;
-    return write_bytes(kept.output, kept.buffer.data, kept.size);
+    return write_kept(kept.output, kept.buffer.data, kept.size, kept.encoding);
 }
 
 // Which heading acts on the line: the first of sounding, profile and
@@ -161,39 +203,39 @@ const char* line_end(const char* at, const char* end) {
 
 // Applies a heading line [begin, end) to the state, keeping it if it is kept.
 template <typename kept_lines>
-void take_heading(section_state& state, heading kind, const char* begin, const char* end,
-                  kept_lines& kept) {
+void take_heading(section_state& state, heading kind, const block_view& block,
+                  const char* begin, const char* end, kept_lines& kept) {
     if (!state.suppress || kind == heading::profile)
-        keep(kept, begin, end);
+        keep(kept, block, begin, end);
     state.suppress = kind != heading::profile;
     state.next_line_passes = kind == heading::sounding;
 }
 
-// Filters the whole lines in [begin, end), which lie in the block being
-// filtered: begin is a line start, and end follows a line-feed or is the end
-// of the input.
+// Filters the whole lines in [begin, end) of the block's text: begin is a
+// line start, and end follows a line-feed or is the end of the input.
 template <typename kept_lines>
-void filter_lines(section_state& state, const char* begin, const char* end, kept_lines& kept) {
+void filter_lines(section_state& state, vector_version version, const block_view& block,
+                  const char* begin, const char* end, kept_lines& kept) {
     const char* p = begin;
     while (p != end) {
         if (state.next_line_passes) {
             const char* next = line_end(p, end);
-            keep(kept, p, next);
+            keep(kept, block, p, next);
             state.next_line_passes = false;
             p = next;
             continue;
         }
-        const char* hit = find_heading(p, end);
+        const char* hit = find_heading_with(version, p, end);
         if (hit == end) {
             if (!state.suppress)
-                keep(kept, p, end);
+                keep(kept, block, p, end);
             return;
         }
         const char* start = line_start(p, hit);
         const char* stop = line_end(hit, end);
         if (!state.suppress)
-            keep(kept, p, start);
-        take_heading(state, classify_line({start, static_cast<std::size_t>(stop - start)}),
+            keep(kept, block, p, start);
+        take_heading(state, classify_line({start, static_cast<std::size_t>(stop - start)}), block,
                      start, stop, kept);
         p = stop;
     }
@@ -218,79 +260,161 @@ read_result read_piece(const report_source& input, char* data, std::size_t size)
     return got;
 }
 
-// Pushes what the output stream holds out to its file, pipe or terminal.
-// Returns 0 or the errno of the failed write.
-int flush_kept(std::FILE* output) {
-    errno = 0;
-    if (std::fflush(output) != 0)
-        return errno != 0 ? errno : EIO;
-    return 0;
+// The report as it is being read: the block of bytes, for UTF-16 the
+// narrowed units beside it, and the unfinished line carried at the start of
+// both from one read to the next.
+struct report_block {
+    text_encoding encoding = text_encoding::eight_bit;
+    bool encoding_known = false;  // the first two bytes, or the end, have come
+    block_buffer bytes;
+    block_buffer units;            // UTF-16 only
+    std::size_t carried = 0;       // bytes of the unfinished line
+    std::size_t carried_units = 0; // its whole units, narrowed (UTF-16 only)
+};
+
+// One line fills the block: makes room for more of it.  Returns false when
+// the memory cannot be had.
+bool grow(report_block& block) {
+    return block.bytes.size <= SIZE_MAX / 2 && resize(block.bytes, block.bytes.size * 2);
+}
+
+// The view of bytes[0, filled) that the line logic filters, narrowing the
+// units that have arrived since the last read when the report is in UTF-16;
+// `text_size` is set to the units in view, `fresh` to where the ones not
+// yet looked at for a line-feed start.  An odd byte at the end of the input
+// stands as a unit of its own, one that is no part of a heading or a line
+// end.  Returns false when there is no memory for the units.
+bool view_block(report_block& block, vector_version version, std::size_t filled, bool at_end,
+                block_view& view, std::size_t& text_size, std::size_t& fresh) {
+    view = {block.bytes.data, block.bytes.data, filled, 0};
+    if (block.encoding == text_encoding::eight_bit) {
+        text_size = filled;
+        return true;
+    }
+    const std::size_t units_needed = block.bytes.size / 2 + 1;
+    if (block.units.size < units_needed && !resize(block.units, units_needed))
+        return false;
+    const std::size_t whole_units = filled / 2;
+    narrow_units_with(version, block.bytes.data + 2 * block.carried_units,
+                      whole_units - block.carried_units, block.encoding,
+                      block.units.data + block.carried_units);
+    text_size = whole_units;
+    if (at_end && filled % 2 != 0)
+        block.units.data[text_size++] = static_cast<char>(0xFF);
+    view = {block.units.data, block.bytes.data, filled, 1};
+    fresh = block.carried_units;
+    return true;
+}
+
+// Moves the unfinished line that follows the first `whole` units of the
+// view to the block's start.  While one long line builds up, nothing has
+// been filtered and it stays where it is.
+void carry_rest(report_block& block, const block_view& view, std::size_t whole,
+                std::size_t text_size) {
+    const char* const rest = bytes_at(view, view.text + whole);
+    const std::size_t rest_size = view.bytes_size - static_cast<std::size_t>(rest - view.bytes);
+    if (whole != 0 && rest_size != 0) {
+        std::memmove(block.bytes.data, rest, rest_size);
+        if (block.encoding != text_encoding::eight_bit)
+            std::memmove(block.units.data, block.units.data + whole, text_size - whole);
+    }
+    block.carried = rest_size;
+    block.carried_units = text_size - whole;
+}
+
+// Whether the first `filled` bytes of a report tell its encoding: two of
+// them do, and so does one that cannot start a byte-order mark, or the end.
+// (A 0x1A first then ends the input without a byte more being asked for.)
+bool encoding_told(const char* data, std::size_t filled, bool at_end) {
+    if (filled >= 2 || at_end)
+        return true;
+    const auto first = static_cast<unsigned char>(data[0]);
+    return filled == 1 && first != 0xFF && first != 0xFE;
 }
 
 // The pass itself, with its kept lines going to `kept`.
 template <typename kept_lines>
-filter_outcome filter_blocks(const report_source& input, std::size_t block_size,
-                             kept_lines& kept) {
-    block_buffer buffer;
-    if (!resize(buffer, block_size))
+filter_outcome filter_blocks(const report_source& input, const filter_options& options,
+                             std::size_t block_size, kept_lines& kept) {
+    report_block block;
+    if (!resize(block.bytes, block_size))
         return {stream_failure::reading, ENOMEM};
     section_state state;
-    std::size_t carried = 0;  // the unfinished line at the buffer's start
     for (;;) {
-        // One line fills the buffer: make room.  A line too long for the
-        // memory at hand fails the read; what came before it is written.
-        if (carried == buffer.size &&
-            (buffer.size > SIZE_MAX / 2 || !resize(buffer, buffer.size * 2)))
+        // A line too long for the memory at hand fails the read; what came
+        // before it is written.
+        if (block.carried == block.bytes.size && !grow(block))
             return {stream_failure::reading, ENOMEM};
-        char* const data = buffer.data;
-        const read_result got = read_piece(input, data + carried, buffer.size - carried);
+        char* const data = block.bytes.data;
+        const read_result got = read_piece(input, data + block.carried,
+                                           block.bytes.size - block.carried);
         // A failed read ends the input as its end does: the lines before it,
         // an unfinished last one included, are decided and written first.
-        const bool at_end = got.size == 0 || got.error != 0;
-        const std::size_t filled = carried + (got.error != 0 ? 0 : got.size);
+        bool at_end = got.size == 0 || got.error != 0;
+        int read_error = got.error;
+        std::size_t filled = block.carried + (got.error != 0 ? 0 : got.size);
+        std::size_t fresh = block.carried;  // the bytes not yet looked at
 
+        if (!block.encoding_known) {
+            if (!encoding_told(data, filled, at_end)) {
+                block.carried = filled;  // a live report's first byte waits
+                continue;
+            }
+            if (filled >= 2)
+                block.encoding = encoding_of(static_cast<unsigned char>(data[0]),
+                                             static_cast<unsigned char>(data[1]));
+            block.encoding_known = true;
+            kept.encoding = block.encoding;
+            fresh = 0;
+        }
+        // Windows' 0x1A ends the input where it stands, as the end does;
+        // nothing after it is read, and a failure after it is none.
+        if (options.rules == text_rules::windows &&
+            block.encoding == text_encoding::eight_bit) {
+            const char* const stop =
+                find_end_of_file_byte_with(options.version, data + fresh, data + filled);
+            if (stop != data + filled) {
+                filled = static_cast<std::size_t>(stop - data);
+                at_end = true;
+                read_error = 0;
+            }
+        }
+
+        block_view view;
+        std::size_t text_size = 0;
+        if (!view_block(block, options.version, filled, at_end, view, text_size, fresh))
+            return {stream_failure::reading, ENOMEM};
         // Whole lines only; an unfinished line waits for the next read,
         // unless the input has ended.  The carried part holds no line-feed,
-        // so only the new bytes need a look.
-        const std::size_t whole = at_end ? filled : past_last_line_feed(data, carried, filled);
-        start_block(kept, data);
-        filter_lines(state, data, data + whole, kept);
+        // so only the new units need a look.
+        const std::size_t whole =
+            at_end ? text_size : past_last_line_feed(view.text, fresh, text_size);
+        start_block(kept, view);
+        filter_lines(state, options.version, view, view.text, view.text + whole, kept);
         if (const int error = finish_block(kept))
             return {stream_failure::writing, error};
-        if (got.error != 0)
-            return {stream_failure::reading, got.error};
+        if (read_error != 0)
+            return {stream_failure::reading, read_error};
         if (at_end)
             return {};
-        // The next read may wait, perhaps for hours while a modelling run
-        // computes: what has been kept goes out first.  Even a read that
-        // filled its whole request may be followed by a wait, so this does
-        // not depend on how much the last one brought.
-        if (input.may_wait) {
-            if (const int error = flush_kept(kept.output))
-                return {stream_failure::writing, error};
-        }
-        // While one long line builds up, nothing has been filtered and it
-        // stays where it is.
-        carried = filled - whole;
-        if (whole != 0 && carried != 0)
-            std::memmove(data, data + whole, carried);
+        carry_rest(block, view, whole, text_size);
     }
 }
 
 }  // namespace
 
-filter_outcome filter_report(const report_source& input, std::FILE* output,
+filter_outcome filter_report(const report_source& input, const report_sink& output,
                              const filter_options& options) {
     const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
-    if (options.output_line_ends == line_ends::as_read) {
+    if (options.rules == text_rules::as_read) {
         gathered_lines kept{output};
-        return filter_blocks(input, block_size, kept);
+        return filter_blocks(input, options, block_size, kept);
     }
     // The CR LF buffer, needed only for writing, is had first, so that a
-    // block size too large for it fails as a write.
-    expanded_lines kept;
-    kept.output = output;
-    if (block_size > SIZE_MAX / 2 || !resize(kept.buffer, 2 * block_size))
+    // block size too large for it fails as a write.  It holds a unit of
+    // UTF-16 in CR LF, four bytes, whatever the block size.
+    expanded_lines kept{output, options.version, text_encoding::eight_bit, {}, 0, 0};
+    if (block_size > SIZE_MAX / 2 || !resize(kept.buffer, std::max<std::size_t>(2 * block_size, 4)))
         return {stream_failure::writing, ENOMEM};
-    return filter_blocks(input, block_size, kept);
+    return filter_blocks(input, options, block_size, kept);
 }

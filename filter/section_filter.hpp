@@ -12,12 +12,13 @@
 //  - Any other line is written while copying and skipped otherwise.
 // A heading may stand anywhere in its line, with exact case and spacing; when
 // one line holds several, the first of the list above wins.
+// A report in UTF-16 (text_encoding.hpp) follows the same rules in units.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
-#include "report_source.hpp"
+#include "processor.hpp"
+#include "report_streams.hpp"
 
 // Which stream, if any, failed during a pass.
 enum class stream_failure { none, reading, writing };
@@ -32,27 +33,32 @@ struct filter_outcome {
 // bench/README.md.
 inline constexpr std::size_t default_block_size = 256 * 1024;
 
-// How the copy's line ends are written: as they were read, or in CR LF, a CR
-// put before every line-feed that has none, when the program does the work
-// of Windows' text streams itself (line_ends.hpp).
-enum class line_ends { as_read, crlf };
+// The text-stream rules a pass applies: none, the bytes passing as read, or
+// those of Windows' text streams, which the filter applies itself to streams
+// opened in binary mode (line_ends.hpp).
+enum class text_rules { as_read, windows };
 
-// How a pass reads and writes.
+// What a caller may choose about a pass.
 struct filter_options {
     std::size_t block_size = default_block_size;  // 0 is taken as 1
-    line_ends output_line_ends = line_ends::as_read;
+    text_rules rules = text_rules::as_read;
+    // The version of the vector code, which must be available; the tests and
+    // the benchmark name each in turn.
+    vector_version version = best_vector_version();
 };
 
 // Filters the report from `input` to `output` in one pass, reading blocks of
-// up to `options.block_size` bytes.  Every complete line is decided as soon
-// as a read has delivered it; an unfinished line waits for the rest of
-// itself, or for the end of the input.  A read interrupted by a signal is
-// retried.  Neither opens nor closes the output.  As read, each block's kept
-// lines go out with one write; in CR LF, they are expanded into a buffer of
-// twice the block size first, which is written whenever it fills, so a line
-// longer than that goes out in several writes.  Returns which stream failed,
-// if one did; the pass stops there, having written what the lines before
-// the failure kept.  A line too long for the memory at hand fails as a read,
-// with ENOMEM; no memory for the CR LF buffer fails as a write.
-filter_outcome filter_report(const report_source& input, std::FILE* output,
+// up to `options.block_size` bytes.  The report's first two bytes tell its
+// encoding (text_encoding.hpp): the pass waits for them, or for the end.
+// Every complete line is then decided as soon as a read has delivered it; an
+// unfinished line waits for the rest of itself, or for the end of the input.
+// A read interrupted by a signal is retried.  Each block's kept lines go out
+// with one write, before the next read; by Windows' rules they are expanded
+// into CR LF in a buffer of twice the block size first, which is written
+// whenever it fills, so a line longer than that goes out in several writes.
+// Returns which stream failed, if one did; the pass stops there, having
+// written what the lines before the failure kept, and writes nothing after a
+// failed write.  A line too long for the memory at hand fails as a read, with
+// ENOMEM; no memory for the CR LF buffer fails as a write.
+filter_outcome filter_report(const report_source& input, const report_sink& output,
                              const filter_options& options = {});

@@ -1,6 +1,7 @@
 // The section filter on in-memory reports, fed in pieces of many lengths
 // with many block sizes, so that every line, heading, piece and block
-// boundary is crossed; the copy goes to a real stream.
+// boundary is crossed: in 8-bit text and in UTF-16 of both byte orders, as
+// read and by Windows' rules, with each vector version.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,8 @@
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
-#include "scratch_file.hpp"
-#include "search_choice.hpp"
 #include "section_filter.hpp"
-#include "test_files.hpp"
-
-namespace fs = std::filesystem;
+#include "vector_versions.hpp"
 
 namespace {
 
@@ -35,24 +32,43 @@ const std::string resistivity = "APPARENT RESISTIVITIES";
 const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
                                               default_block_size};
 
-// Runs the filter over `feed` into a scratch file; returns the copy.
-std::string filtered(piece_feed& feed, std::size_t block_size, bool may_wait = true) {
-    scratch_file output("w+b");
-    EXPECT_NE(output.stream, nullptr);
-    if (output.stream == nullptr)
-        return "<no temporary file>";
-    const filter_outcome outcome = filter_report(source_of(feed, may_wait), output.stream, {block_size});
+// Runs the filter over `feed`; returns the copy.
+std::string filtered(piece_feed& feed, const filter_options& options) {
+    std::string copy;
+    const filter_outcome outcome = filter_report(source_of(feed), sink_into(copy), options);
     EXPECT_EQ(outcome.failure, stream_failure::none);
-    std::rewind(output.stream);
-    return rest_of(output.stream);
+    return copy;
 }
 
-// Runs the filter over `report` with the given block size, delivered in
-// pieces of at most `piece` bytes (0: as much as each read asks for).
-std::string filtered(std::string_view report, std::size_t block_size, std::size_t piece = 0) {
+// Runs the filter over `report` with the given options, delivered in pieces
+// of at most `piece` bytes (0: as much as each read asks for).
+std::string filtered(std::string_view report, const filter_options& options,
+                     std::size_t piece = 0) {
     piece_feed feed{report};
     feed.piece_size = [piece] { return piece; };
-    return filtered(feed, block_size);
+    return filtered(feed, options);
+}
+
+// A report in one of the forms the filter takes: 8-bit text as it is, or
+// turned into UTF-16 unit for byte, and read as read or by Windows' rules.
+struct report_form {
+    const char* name;
+    bool utf16;
+    bool big_endian;
+    text_rules rules;
+};
+
+const std::vector<report_form> forms = {
+    {"8-bit, as read", false, false, text_rules::as_read},
+    {"UTF-16LE, as read", true, false, text_rules::as_read},
+    {"UTF-16BE, as read", true, true, text_rules::as_read},
+    {"UTF-16LE, Windows", true, false, text_rules::windows},
+    {"UTF-16BE, Windows", true, true, text_rules::windows},
+};
+
+// The report of 8-bit text in the given form.
+std::string in_form(std::string_view text, const report_form& form) {
+    return form.utf16 ? in_utf16(text, form.big_endian) : std::string(text);
 }
 
 struct filter_case {
@@ -119,19 +135,26 @@ const std::vector<filter_case> cases = {
      "COMPONENTS IN SOUNDING FORMA\nAPPARENT RESISTIVITIE\nCOMPONENTS IN PROFILE\n"},
 };
 
-// The tests of this fixture run once with each version of the heading search
-// that the processor runs: SectionFilterWithSearch/TEST/portable, .../avx2.
-class SectionFilterWithSearch : public with_each_search {};
-INSTANTIATE_TEST_SUITE_P(, SectionFilterWithSearch, ::testing::ValuesIn(available_versions()),
+// The tests of this fixture run once with each version of the vector code
+// that the processor runs: SectionFilter/TEST/portable, .../avx2.
+class SectionFilter : public with_each_version {};
+INSTANTIATE_TEST_SUITE_P(, SectionFilter, ::testing::ValuesIn(available_versions()),
                          name_of_version);
 
-TEST_P(SectionFilterWithSearch, EdgeCasesWithEveryBlockSize) {
+TEST_P(SectionFilter, EdgeCasesWithEveryBlockSizeInEveryForm) {
     for (const filter_case& c : cases) {
         ASSERT_EQ(reference_filter(c.report), c.expected) << "model disagrees: " << c.name;
-        for (std::size_t block : block_sizes)
-            for (std::size_t piece : {0, 1, 2, 5})
-                EXPECT_EQ(filtered(c.report, block, piece), c.expected)
-                    << c.name << ", block " << block << ", pieces of " << piece;
+        for (const report_form& form : forms) {
+            const std::string report = in_form(c.report, form);
+            const std::string expected = reference_copy(report, form.rules == text_rules::windows);
+            if (!form.utf16)
+                ASSERT_EQ(expected, c.expected) << c.name;
+            for (std::size_t block : block_sizes)
+                for (std::size_t piece : {0, 1, 2, 5})
+                    EXPECT_EQ(filtered(report, {block, form.rules, GetParam()}, piece), expected)
+                        << c.name << ", " << form.name << ", block " << block << ", pieces of "
+                        << piece;
+        }
     }
 }
 
@@ -143,7 +166,7 @@ TEST_P(SectionFilterWithSearch, EdgeCasesWithEveryBlockSize) {
 // search tests every window in full.  A search that reads one byte past the
 // block gives the same copy, so only the sanitizer build shows that mistake;
 // every other build checks the copy.
-TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
+TEST_P(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
     const std::string near_misses = "COMPONENTS IN SOUNDING FORXAT APPARENT RESISTIVITXES ";
     const std::vector<std::vector<std::string>> reports = {
         {"text", "text", "text"},
@@ -165,16 +188,18 @@ TEST(SectionFilter, LinesEndingOnTheLastByteOfABlock) {
                     report += near_misses[i % near_misses.size()];
                 report += text + "\n";
             }
-            ASSERT_EQ(filtered(report, block), reference_filter(report))
+            ASSERT_EQ(filtered(report, {block, text_rules::as_read, GetParam()}),
+                      reference_filter(report))
                 << "block " << block << ", lines of " << line_size << ", starting " << texts[0];
         }
     }
 }
 
 // Random reports built from headings, near misses, line ends, NULs and long
-// runs, filtered with random block sizes and delivered in random pieces with
-// reads now and then interrupted, must match the model exactly.
-TEST_P(SectionFilterWithSearch, AgreesWithLineModelOnRandomReports) {
+// runs, in a random form, filtered with random block sizes and delivered in
+// random pieces with reads now and then interrupted, must match the model
+// exactly.
+TEST_P(SectionFilter, AgreesWithLineModelOnRandomReports) {
     const std::vector<std::string> pieces = {
         sounding, profile, resistivity, "COMPONENTS IN TIME DOMAIN", "APPARENT CONDUCTIVITY",
         "COMPONENTS IN SOUNDING FORMA", "OMPONENTS IN PROFILE FORMAT", "APPARENT  RESISTIVITIES",
@@ -184,10 +209,13 @@ TEST_P(SectionFilterWithSearch, AgreesWithLineModelOnRandomReports) {
         "12.5 -3.25e+01", repeat('-', 131), repeat('q', 400)};
     std::mt19937 random(20261213);
     for (int round = 0; round < 3000; ++round) {
-        std::string report;
+        std::string text;
         const int count = std::uniform_int_distribution<int>(0, 40)(random);
         for (int i = 0; i < count; ++i)
-            report += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        const report_form& form =
+            forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random)];
+        const std::string report = in_form(text, form);
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 300)(random);
         // Pieces from one byte up, or whatever each read asks for.
         const std::size_t longest_piece = std::uniform_int_distribution<std::size_t>(0, 2 * block)(random);
@@ -198,22 +226,24 @@ TEST_P(SectionFilterWithSearch, AgreesWithLineModelOnRandomReports) {
                        : std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
         };
         feed.interrupt_every = std::uniform_int_distribution<unsigned>(0, 4)(random);
-        ASSERT_EQ(filtered(feed, block), reference_filter(report))
-            << "round " << round << ", block " << block << ", pieces up to " << longest_piece
-            << ", interrupt every " << feed.interrupt_every;
+        ASSERT_EQ(filtered(feed, {block, form.rules, GetParam()}),
+                  reference_copy(report, form.rules == text_rules::windows))
+            << "round " << round << ", " << form.name << ", block " << block
+            << ", pieces up to " << longest_piece << ", interrupt every " << feed.interrupt_every;
     }
 }
 
 // Each heading at every offset from a block's start across three search
 // windows, and near the block's end, where the search runs out of room for a
 // whole window.
-TEST_P(SectionFilterWithSearch, FindsHeadingsAtEveryOffset) {
+TEST_P(SectionFilter, FindsHeadingsAtEveryOffset) {
     for (const std::string& heading : {sounding, profile, resistivity}) {
         for (std::size_t offset = 0; offset < 200; ++offset) {
             const std::string report = "kept\n" + std::string(offset, '.') + heading +
                                        "\nnext\n" + resistivity + "\nleft out\n";
             for (std::size_t block : {std::size_t{256}, default_block_size})
-                ASSERT_EQ(filtered(report, block), reference_filter(report))
+                ASSERT_EQ(filtered(report, {block, text_rules::as_read, GetParam()}),
+                          reference_filter(report))
                     << heading << " at offset " << offset << ", block " << block;
         }
     }
@@ -221,28 +251,148 @@ TEST_P(SectionFilterWithSearch, FindsHeadingsAtEveryOffset) {
 
 // A read that fails ends the pass as the end of the input would, with the
 // failure reported: what arrived before it, an unfinished last line
-// included, is filtered and written.
-TEST(SectionFilter, ReportsAFailedReadAfterWritingWhatCameBefore) {
-    const std::string report =
+// included, is filtered and written.  In UTF-16 too, where the failure may
+// come between the two bytes of a unit.
+TEST(SectionFilterFailure, ReportsAFailedReadAfterWritingWhatCameBefore) {
+    const std::string text =
         "opening\n" + sounding + "\nunits\nrow 1\n" + profile + "\nprofile row\n";
-    for (const std::size_t fail_at : {std::size_t{0}, std::size_t{3}, std::size_t{8},
-                                      report.find("units"), report.find("profile row") + 4,
-                                      report.size()}) {
-        for (std::size_t piece : {0, 1, 4}) {
-            piece_feed feed{report};
-            feed.piece_size = [piece] { return piece; };
-            feed.fail_at = fail_at;
-            feed.failure = EIO;
-            scratch_file output("w+b");
-            ASSERT_NE(output.stream, nullptr);
-            const filter_outcome outcome = filter_report(source_of(feed), output.stream, {16});
-            EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
-            EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
-            std::rewind(output.stream);
-            EXPECT_EQ(rest_of(output.stream), reference_filter(report.substr(0, fail_at)))
-                << "fail at " << fail_at << ", pieces of " << piece;
+    for (const report_form& form : forms) {
+        const std::string report = in_form(text, form);
+        for (std::size_t fail_at = 0; fail_at <= report.size(); fail_at += form.utf16 ? 3 : 1) {
+            for (std::size_t piece : {0, 1, 4}) {
+                piece_feed feed{report};
+                feed.piece_size = [piece] { return piece; };
+                feed.fail_at = fail_at;
+                feed.failure = EIO;
+                std::string copy;
+                const filter_outcome outcome =
+                    filter_report(source_of(feed), sink_into(copy), {16, form.rules});
+                EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
+                EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
+                // Fewer than two bytes before the failure: 8-bit text.
+                const std::string arrived = report.substr(0, fail_at);
+                EXPECT_EQ(copy, reference_copy(arrived, form.rules == text_rules::windows))
+                    << form.name << ", fail at " << fail_at << ", pieces of " << piece;
+            }
         }
     }
+}
+
+// `units` as UTF-16 bytes in the given byte order, without a mark.
+std::string utf16_bytes(std::u16string_view units, bool big_endian) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
+}
+
+// The first two bytes decide the encoding, whether they come in one read
+// or two; nothing is guessed without a mark.
+TEST_P(SectionFilter, TheFirstTwoBytesTellTheEncoding) {
+    const std::string text = "a\n" + resistivity + "\nleft out\n";
+    const std::string utf8_mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string report;
+        std::string expected;
+    } table[] = {
+        {"FF FE: little-endian", in_utf16(text, false),
+         in_utf16("a\n" + resistivity + "\n", false)},
+        {"FE FF: big-endian", in_utf16(text, true), in_utf16("a\n" + resistivity + "\n", true)},
+        {"a UTF-8 mark: 8-bit text", utf8_mark + text, utf8_mark + "a\n" + resistivity + "\n"},
+        {"no mark, zero bytes between: 8-bit text, unfiltered",
+         in_utf16(text, false).substr(2), in_utf16(text, false).substr(2)},
+        {"FF FE alone", "\xFF\xFE", "\xFF\xFE"},
+        {"FF alone", "\xFF", "\xFF"},
+        {"FE FE: 8-bit text", "\xFE\xFE" + text, "\xFE\xFE" "a\n" + resistivity + "\n"},
+        {"the mark, then an odd byte", "\xFF\xFE" "a", "\xFF\xFE" "a"},
+    };
+    for (const auto& row : table)
+        for (std::size_t piece : {0, 1, 3})
+            for (std::size_t block : {1, 2, 3, 64})
+                EXPECT_EQ(filtered(row.report, {block, text_rules::as_read, GetParam()}, piece),
+                          row.expected)
+                    << row.name << ", block " << block << ", pieces of " << piece;
+}
+
+// Random reports in UTF-16, both byte orders, both rules, built of units
+// whose bytes look like line ends, CRs or 0x1A in the other order, lone
+// surrogates, headings with a letter swapped for one above U+00FF, and
+// sometimes an odd last byte, filtered with odd block sizes so that units
+// split across reads: the copy is the model's, unit for unit.
+TEST_P(SectionFilter, AgreesWithTheUnitModelOnRandomUtf16Reports) {
+    const std::vector<std::u16string> pieces = {
+        u"COMPONENTS IN SOUNDING FORMAT", u"COMPONENTS IN PROFILE FORMAT",
+        u"APPARENT RESISTIVITIES", u"COMPONENTS IN SOUNDING FORM\u0100T",
+        u"COMPONENTS IN PROFILE FORMA\u0154", u"\u0141PPARENT RESISTIVITIES",
+        u"\n", u"\n", u"\r\n", u"\r", u"\u0A0D", u"\u0D0A", u"\u0A00", u"\u1A00", u"\u010A",
+        u"\u011A", u"\u0D00", u"\u000D\u0A00", u"\x1A", std::u16string(1, 0xD800),
+        std::u16string(1, 0xDFFF), u"\U0001F600", u"\uFEFF", u"\u00C9t\u00E9", u"x", u"12.5",
+        std::u16string(150, u'q')};
+    std::mt19937 random(20261214);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string units;
+        for (std::size_t i = pick(0, 40); i != 0; --i)
+            units += pieces[pick(0, pieces.size() - 1)];
+        const bool big_endian = pick(0, 1) == 1;
+        std::string report = (big_endian ? "\xFE\xFF" : "\xFF\xFE") + utf16_bytes(units, big_endian);
+        if (pick(0, 4) == 0)
+            report += '\x0A';  // an odd last byte
+        const bool windows = pick(0, 1) == 1;
+        const std::size_t block = 2 * pick(0, 150) + 1;
+        const std::size_t longest_piece = pick(0, 9);
+        piece_feed feed{report};
+        feed.piece_size = [&] { return longest_piece == 0 ? 0 : pick(1, longest_piece); };
+        feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
+        ASSERT_EQ(filtered(feed, {block, windows ? text_rules::windows : text_rules::as_read,
+                                  GetParam()}),
+                  reference_copy(report, windows))
+            << "round " << round << (big_endian ? ", big-endian" : ", little-endian")
+            << (windows ? ", Windows" : ", as read") << ", block " << block << ", pieces up to "
+            << longest_piece;
+    }
+}
+
+// Units whose bytes are a line-feed, a CR or 0x1A are ordinary units: by
+// Windows' rules nothing is cut or gains a CR but the U+000A units.
+TEST_P(SectionFilter, LookAlikeUnitsPassUnchanged) {
+    const std::u16string line = u"\u0A0D\u0D0A\u0A00\u1A00\u010A\u011A\u0D00";
+    for (const bool big_endian : {false, true}) {
+        const std::string mark = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        const std::string report =
+            mark + utf16_bytes(line + u"\n" + line + u"\r\n" + line, big_endian);
+        const std::string expected =
+            mark + utf16_bytes(line + u"\r\n" + line + u"\r\n" + line, big_endian);
+        for (std::size_t block : {1, 3, 64})
+            EXPECT_EQ(filtered(report, {block, text_rules::windows, GetParam()}), expected)
+                << (big_endian ? "big-endian" : "little-endian") << ", block " << block;
+    }
+}
+
+// The versions this processor runs, printed for the record in one line that
+// CI reads under emulated processors; a pass uses the best unless its
+// options name another.
+TEST(VectorVersions, APassUsesTheBestByDefault) {
+    std::string available;
+    for (vector_version version : available_versions())
+        available += std::string(" ") + vector_version_name(version);
+    std::printf("vector versions: %s chosen; available here:%s\n",
+                vector_version_name(filter_options{}.version), available.c_str());
+    EXPECT_EQ(filter_options{}.version, best_vector_version());
+    EXPECT_TRUE(vector_version_available(vector_version::portable));
+    EXPECT_TRUE(vector_version_available(best_vector_version()));
+    for (vector_version version : every_vector_version)
+        if (vector_version_available(version)) {
+            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_vector_version()))
+                << vector_version_name(version) << " is available and better than the best";
+        }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "heading_search.hpp"
-#include "search_choice.hpp"
+#include "vector_versions.hpp"
 
 namespace {
 
@@ -68,7 +68,7 @@ std::string near_miss(const std::string& heading, std::size_t at) {
     return missed;
 }
 
-class HeadingSearch : public with_each_search {};
+class HeadingSearch : public with_each_version {};
 INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_versions()),
                          name_of_version);
 
@@ -154,38 +154,6 @@ TEST_P(HeadingSearch, AgreesWithAPlainSearchOnRandomText) {
         ASSERT_EQ(search_offset(GetParam(), range), first_heading_plainly(range))
             << "round " << round << ": \"" << range << "\"";
     }
-}
-
-// What this processor runs, printed for the record (CI checks the line under
-// an emulated processor without AVX2); by default the filter uses the best.
-TEST(HeadingSearchChoice, TheFilterUsesTheBestVersionByDefault) {
-    std::string available;
-    for (vector_version search : available_versions())
-        available += std::string(" ") + vector_version_name(search);
-    std::printf("heading search: %s chosen; available here:%s\n", vector_version_name(chosen_search()),
-                available.c_str());
-    EXPECT_TRUE(vector_version_available(vector_version::portable));
-    EXPECT_TRUE(vector_version_available(best_vector_version()));
-    EXPECT_EQ(chosen_search(), best_vector_version());
-    for (vector_version search : every_vector_version) {
-        if (vector_version_available(search)) {
-            EXPECT_LE(static_cast<int>(search), static_cast<int>(best_vector_version()))
-                << vector_version_name(search) << " is available and better than the best";
-        }
-    }
-}
-
-// A version that the processor cannot run is refused, and the choice stays.
-TEST(HeadingSearchChoice, AVersionTheProcessorLacksIsRefused) {
-    for (vector_version search : every_vector_version) {
-        if (vector_version_available(search))
-            continue;
-        EXPECT_FALSE(choose_search(search)) << vector_version_name(search);
-        EXPECT_EQ(chosen_search(), best_vector_version());
-    }
-    ASSERT_TRUE(choose_search(vector_version::portable));
-    EXPECT_EQ(chosen_search(), vector_version::portable);
-    ASSERT_TRUE(choose_search(best_vector_version()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The line-end rules of Windows' text streams as the program applies them
-// itself: reading through text_stream_source, writing through the filter's
-// CR LF output, against the plain models of those rules in
-// reference_model.hpp.  On Windows the whole pass is also compared with one
+// itself: whole passes by Windows' rules with each vector version, and the
+// scans and expansions by themselves, against the plain models of those
+// rules in reference_model.hpp.  On Windows the whole pass is also compared with one
 // through the C runtime's own text mode, from files and from pipes.
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "scratch_file.hpp"
-#include "search_choice.hpp"
 #include "section_filter.hpp"
+#include "vector_versions.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -34,57 +34,29 @@ const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
 const std::string profile = "COMPONENTS IN PROFILE FORMAT";
 const std::string resistivity = "APPARENT RESISTIVITIES";
 
-// Reads `source` to its end, asking for the sizes that `request` gives and
-// retrying interrupted reads.  Returns what arrived; `error` gets the errno of
-// a failed read, which ends it.
-std::string read_all(const report_source& source, const std::function<std::size_t()>& request,
-                     int* error = nullptr) {
-    std::string text;
-    for (;;) {
-        std::string buffer(request(), '\0');
-        const read_result got = source.read(buffer.data(), buffer.size());
-        if (got.error == EINTR)
-            continue;
-        if (got.error != 0) {
-            if (error != nullptr)
-                *error = got.error;
-            return text;
-        }
-        if (got.size == 0)
-            return text;
-        text.append(buffer, 0, got.size);
-    }
+// Filters `feed` by Windows' rules with `version` and the given block size.
+std::string filtered_crlf(piece_feed& feed, vector_version version, std::size_t block) {
+    std::string copy;
+    const filter_outcome outcome =
+        filter_report(source_of(feed), sink_into(copy), {block, text_rules::windows, version});
+    EXPECT_EQ(outcome.failure, stream_failure::none);
+    return copy;
 }
 
-// Filters `raw` read through the translation into a CR LF copy, with the
-// given block size, delivered in pieces of at most `piece` bytes (0: whole
-// requests), and reads of the raw input interrupted every `interrupt` reads.
-std::string filtered_crlf(std::string_view raw, std::size_t block, std::size_t piece,
-                          unsigned interrupt = 0) {
+// The same over `raw`, delivered in pieces of at most `piece` bytes (0: whole
+// requests), with reads interrupted every `interrupt` reads.
+std::string filtered_crlf(std::string_view raw, vector_version version, std::size_t block,
+                          std::size_t piece, unsigned interrupt = 0) {
     piece_feed feed{raw};
     feed.piece_size = [piece] { return piece; };
     feed.interrupt_every = interrupt;
-    scratch_file output("w+b");
-    EXPECT_NE(output.stream, nullptr);
-    if (output.stream == nullptr)
-        return "<no temporary file>";
-    const filter_outcome outcome =
-        filter_report(text_stream_source(source_of(feed)), output.stream,
-                      {block, line_ends::crlf});
-    EXPECT_EQ(outcome.failure, stream_failure::none);
-    std::rewind(output.stream);
-    return rest_of(output.stream);
+    return filtered_crlf(feed, version, block);
 }
 
 // What the program must write of the raw report: the kept lines of what a
 // text stream reads, written through a text stream.
 std::string expected_copy(std::string_view raw) {
     return crlf_written(reference_filter(text_mode_read(raw)));
-}
-
-// What the reading side delivers: the raw bytes up to the first 0x1A.
-std::string_view up_to_end_byte(std::string_view raw) {
-    return raw.substr(0, raw.find('\x1a'));
 }
 
 struct reading_case {
@@ -122,45 +94,38 @@ const std::vector<reading_case> reading_cases = {
 
 const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 127, 4096, default_block_size};
 
-// Every case read with reads of many sizes, the raw input arriving in pieces
+// A test run once with each version, named after it: ".../avx2".
+class LineEndVersion : public with_each_version {};
+INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_versions()),
+                         name_of_version);
+
+// Every case filtered with many block sizes, the raw input arriving in pieces
 // of many lengths (a CR then ends a piece or a read at every offset), with
-// and without interrupted reads; and filtered with many block sizes.
-TEST(LineEnds, ReadingRulesAtEveryBlockAndPieceSize) {
+// and without interrupted reads.
+TEST_P(LineEndVersion, ReadingRulesAtEveryBlockAndPieceSize) {
     for (const reading_case& c : reading_cases) {
         ASSERT_EQ(text_mode_read(c.raw), c.read) << "model disagrees: " << c.name;
-        for (std::size_t request : {1, 2, 3, 5, 64})
+        for (std::size_t block : block_sizes)
             for (std::size_t piece : {0, 1, 2, 5})
                 for (unsigned interrupt : {0u, 3u}) {
                     piece_feed feed{c.raw};
                     feed.piece_size = [piece] { return piece; };
                     feed.interrupt_every = interrupt;
-                    const report_source source = text_stream_source(source_of(feed));
-                    EXPECT_EQ(read_all(source, [request] { return request; }),
-                              up_to_end_byte(c.raw))
-                        << c.name << ", reads of " << request << ", pieces of " << piece
+                    EXPECT_EQ(filtered_crlf(feed, GetParam(), block), expected_copy(c.raw))
+                        << c.name << ", block " << block << ", pieces of " << piece
                         << ", interrupt every " << interrupt;
-                    // Once ended, it stays ended and reads nothing more.
-                    const unsigned reads = feed.reads;
-                    char byte;
-                    const read_result after = source.read(&byte, 1);
-                    EXPECT_TRUE(after.size == 0 && after.error == 0) << c.name;
-                    EXPECT_EQ(feed.reads, reads) << c.name;
-                    // Nor does it ask for a byte past a 0x1A, which on a pipe
-                    // or a terminal might never come.
+                    // Nothing is asked for past a 0x1A, which on a pipe or a
+                    // terminal might never come.
                     if (piece == 1 && c.raw.find('\x1a') != std::string::npos) {
                         EXPECT_EQ(feed.delivered, c.raw.find('\x1a') + 1) << c.name;
                     }
                 }
-        for (std::size_t block : block_sizes)
-            for (std::size_t piece : {0, 1, 2, 5})
-                EXPECT_EQ(filtered_crlf(c.raw, block, piece), expected_copy(c.raw))
-                    << c.name << ", block " << block << ", pieces of " << piece;
     }
 }
 
-// Random input heavy in CRs, line-feeds and 0x1A, read and filtered with
-// random sizes of read, block and piece, must match the models.
-TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
+// Random input heavy in CRs, line-feeds and 0x1A, filtered with random sizes
+// of block and piece, must match the models.
+TEST_P(LineEndVersion, AgreeWithTheModelsOnRandomInput) {
     const std::vector<std::string> pieces = {"\r", "\r", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r",
                                              "x", "12.5", std::string(1, '\0'), sounding, profile,
                                              resistivity, repeat('q', 150), "\x1a"};
@@ -176,17 +141,10 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
         for (std::size_t i = 0; i < count; ++i)
             raw += pick(0, 99) == 0 ? pieces.back() : pieces[pick(0, pieces.size() - 2)];
         const std::size_t longest_piece = pick(0, 40);
-        const std::size_t longest_read = pick(1, 40);
-        piece_feed feed{raw};
-        feed.piece_size = [&] { return longest_piece == 0 ? 0 : pick(1, longest_piece); };
-        feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
-        const auto request = [&] { return pick(1, longest_read); };
-        ASSERT_EQ(read_all(text_stream_source(source_of(feed)), request),
-                  up_to_end_byte(raw))
-            << "round " << round << ", pieces up to " << longest_piece << ", reads up to "
-            << longest_read;
         const std::size_t block = pick(1, 300);
-        ASSERT_EQ(filtered_crlf(raw, block, longest_piece, feed.interrupt_every),
+        const auto interrupt = static_cast<unsigned>(pick(0, 4));
+        ASSERT_EQ(filtered_crlf(raw, GetParam(), block, longest_piece == 0 ? 0 : pick(1, longest_piece),
+                                interrupt),
                   expected_copy(raw))
             << "round " << round << ", block " << block << ", pieces up to " << longest_piece;
     }
@@ -194,7 +152,7 @@ TEST(LineEnds, AgreeWithTheModelsOnRandomInput) {
 
 // A failed read ends the input as its end does, after what came before it,
 // an unfinished last line ending in a CR included; the failure is reported.
-TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
+TEST_P(LineEndVersion, AFailedReadComesAfterWhatPrecededIt) {
     const std::string raw =
         "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
     for (std::size_t fail_at = 0; fail_at <= raw.size(); ++fail_at) {
@@ -203,24 +161,17 @@ TEST(LineEnds, AFailedReadComesAfterWhatPrecededIt) {
                 piece_feed feed{raw};
                 feed.piece_size = [piece] { return piece; };
                 feed.fail_at = fail_at;
-                scratch_file output("w+b");
-                ASSERT_NE(output.stream, nullptr);
-                const filter_outcome outcome = filter_report(text_stream_source(source_of(feed)),
-                                                             output.stream, {block, line_ends::crlf});
+                std::string copy;
+                const filter_outcome outcome = filter_report(
+                    source_of(feed), sink_into(copy), {block, text_rules::windows, GetParam()});
                 EXPECT_EQ(outcome.failure, stream_failure::reading) << "fail at " << fail_at;
                 EXPECT_EQ(outcome.error, EIO) << "fail at " << fail_at;
-                std::rewind(output.stream);
-                EXPECT_EQ(rest_of(output.stream), expected_copy(raw.substr(0, fail_at)))
+                EXPECT_EQ(copy, expected_copy(raw.substr(0, fail_at)))
                     << "fail at " << fail_at << ", pieces of " << piece << ", block " << block;
             }
         }
     }
 }
-
-// A test run once with each version, named after it: ".../avx2".
-class LineEndVersion : public ::testing::TestWithParam<vector_version> {};
-INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_versions()),
-                         name_of_version);
 
 // A heap block holding a copy of `text` and nothing more, so that the
 // sanitizers see a byte read past either end of it.
@@ -387,22 +338,6 @@ TEST_P(LineEndVersion, FindsTheEndOfFileByteInRandomText) {
     }
 }
 
-// What this processor runs, printed for the record: the program uses the
-// best version; every version is tested by itself above.
-TEST(LineEndVersionChoice, TheProgramUsesTheBestVersion) {
-    std::string available;
-    for (vector_version version : available_versions())
-        available += std::string(" ") + vector_version_name(version);
-    std::printf("line-end scans: %s chosen; available here:%s\n",
-                vector_version_name(best_vector_version()), available.c_str());
-    EXPECT_TRUE(vector_version_available(vector_version::portable));
-    for (vector_version version : every_vector_version)
-        if (vector_version_available(version)) {
-            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_vector_version()))
-                << vector_version_name(version) << " is available and better than the best";
-        }
-}
-
 #ifdef _WIN32
 // A source reading a C runtime descriptor as the program does, with _read.
 report_source descriptor_source(int descriptor) {
@@ -441,7 +376,10 @@ int pipe_holding(const std::string& raw, int mode) {
 std::string copy_in_text_mode(int descriptor, std::size_t block) {
     scratch_file copy("w");
     EXPECT_NE(copy.stream, nullptr);
-    EXPECT_EQ(filter_report(descriptor_source(descriptor), copy.stream, {block}).failure,
+    const report_sink text_stream{[&copy](std::string_view bytes, text_encoding) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), copy.stream) == bytes.size() ? 0 : EIO;
+    }};
+    EXPECT_EQ(filter_report(descriptor_source(descriptor), text_stream, {block}).failure,
               stream_failure::none);
     copy.reopen("rb");
     return rest_of(copy.stream);
@@ -450,14 +388,12 @@ std::string copy_in_text_mode(int descriptor, std::size_t block) {
 // The same, the way the program does now: binary streams, and the rules
 // applied by the program.
 std::string copy_in_binary_mode(int descriptor, std::size_t block) {
-    scratch_file copy("wb");
-    EXPECT_NE(copy.stream, nullptr);
-    EXPECT_EQ(filter_report(text_stream_source(descriptor_source(descriptor)), copy.stream,
-                            {block, line_ends::crlf})
+    std::string copy;
+    EXPECT_EQ(filter_report(descriptor_source(descriptor), sink_into(copy),
+                            {block, text_rules::windows})
                   .failure,
               stream_failure::none);
-    copy.reopen("rb");
-    return rest_of(copy.stream);
+    return copy;
 }
 
 // The program's own rules against the C runtime's text mode, on the same

@@ -1,27 +1,22 @@
-// What the filter promises about its output, whichever way it writes the line
-// ends: a failed write or flush ends the pass and is reported, whichever
-// write it was; what was kept reaches the output before every read that may
-// wait, and a disk file costs no flushes; a block size of 0 is taken as 1.
-// Each test runs as read and in CR LF, and each report holds a kept line
-// longer than the block, so that in CR LF the expansion buffer fills and is
-// written early.
+// What the filter promises about its output, whichever rules it applies and
+// whatever the report's encoding: each block's kept lines go out with one
+// write, before the next read; a failed write ends the pass and is reported,
+// whichever write it was, and nothing is written or read after it.  Each
+// report holds a kept line longer than the blocks, so that by Windows' rules
+// the expansion buffer fills and is written early.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 
-#include "failing_stream.hpp"
-#include "line_ends.hpp"
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
-#include "scratch_file.hpp"
 #include "section_filter.hpp"
-#include "test_files.hpp"
 
 namespace {
 
@@ -31,173 +26,204 @@ const std::string resistivity = "APPARENT RESISTIVITIES";
 
 // A report in mixed line ends, with kept lines of 300 bytes and more: longer
 // than the blocks the tests use, and than twice them.
-const std::string report = "opening line\r\n" + sounding + "\nunits (m)\r\n10.0 1.5\n" + profile +
-                           "\nLine F01\r\n" + std::string(300, 'p') + "\n" +
-                           std::string(700, 'q') + "\r\n" + resistivity + "\nrho 1\nrho 2\n" +
-                           profile + "\n" + std::string(500, 'r') + "\nlast, unfinished";
+const std::string long_lines = "opening line\r\n" + sounding + "\nunits (m)\r\n10.0 1.5\n" +
+                               profile + "\nLine F01\r\n" + std::string(300, 'p') + "\n" +
+                               std::string(700, 'q') + "\r\n" + resistivity + "\nrho 1\nrho 2\n" +
+                               profile + "\n" + std::string(500, 'r') + "\nlast, unfinished";
 
-// The test's line-end mode, given as its parameter.
-class OutputContract : public ::testing::TestWithParam<line_ends> {
-protected:
-    // A source reading from `feed` the way the program reads in this mode.
-    report_source source(piece_feed& feed, bool may_wait = true) const {
-        const report_source raw = source_of(feed, may_wait);
-        return GetParam() == line_ends::crlf ? text_stream_source(raw) : raw;
-    }
-    // What the filter must write of `text` in this mode.
-    std::string expected(std::string_view text) const {
-        return GetParam() == line_ends::crlf ? crlf_written(reference_filter(text_mode_read(text)))
-                                             : reference_filter(text);
-    }
-    filter_options options(std::size_t block_size) const { return {block_size, GetParam()}; }
+// A report whose lines are all shorter than 20 bytes.
+const std::string short_lines = "opening\r\n" + std::string("a\nbb\r\nccc\n") + "APPARENT\n" +
+                                "x y z\r\n1 2 3\n4 5 6\n7 8 9\n" + "last\n";
+
+// The rules and the encoding of a test, given as its parameter.
+struct contract_case {
+    const char* name;
+    text_rules rules;
+    bool utf16;
 };
 
-INSTANTIATE_TEST_SUITE_P(, OutputContract, ::testing::Values(line_ends::as_read, line_ends::crlf),
-                         [](const ::testing::TestParamInfo<line_ends>& info) {
-                             return info.param == line_ends::crlf ? "crlf" : "as_read";
+class OutputContract : public ::testing::TestWithParam<contract_case> {
+protected:
+    // `text` in this test's encoding.
+    std::string report(std::string_view text) const {
+        return GetParam().utf16 ? in_utf16(text, false) : std::string(text);
+    }
+    // What the filter must write of the report `bytes`.
+    std::string expected(std::string_view bytes) const {
+        return reference_copy(bytes, GetParam().rules == text_rules::windows);
+    }
+    filter_options options(std::size_t block_size) const {
+        return {block_size, GetParam().rules};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, OutputContract,
+                         ::testing::Values(contract_case{"as_read", text_rules::as_read, false},
+                                           contract_case{"windows", text_rules::windows, false},
+                                           contract_case{"utf16_as_read", text_rules::as_read, true},
+                                           contract_case{"utf16_windows", text_rules::windows, true}),
+                         [](const ::testing::TestParamInfo<contract_case>& info) {
+                             return std::string(info.param.name);
                          });
 
-// The lines of `text` that have arrived once `delivered` bytes have: the
-// ones complete by then.
-std::string_view complete_lines(std::string_view text, std::size_t delivered) {
-    const std::size_t last = text.substr(0, delivered).rfind('\n');
-    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+// A destination that keeps what its writes deliver and fails one chosen
+// write: a disk that is full for a moment, then has room again.
+struct failing_sink {
+    std::string written;          // what the writes that succeeded delivered
+    unsigned writes = 0;          // writes asked for
+    unsigned failing_write = 0;   // this one, counted from 1, fails; 0: none does
+    int failure = ENOSPC;         // ... with this errno
+    unsigned writes_after_failure = 0;
+    std::function<void()> when_failing;  // called as the failing write fails
+
+    report_sink sink() {
+        return {[this](std::string_view bytes, text_encoding) {
+            ++writes;
+            if (failing_write != 0 && writes > failing_write)
+                ++writes_after_failure;
+            if (writes == failing_write) {
+                if (when_failing)
+                    when_failing();
+                return failure;
+            }
+            written += bytes;
+            return 0;
+        }};
+    }
+};
+
+// The lines of `bytes` that have arrived once `delivered` bytes have: the
+// ones complete by then, in units for UTF-16.
+std::string complete_lines(std::string_view bytes, std::size_t delivered, bool utf16) {
+    std::string_view arrived = bytes.substr(0, delivered);
+    if (!utf16) {
+        const std::size_t last = arrived.rfind('\n');
+        return std::string(arrived.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    }
+    for (std::size_t end = arrived.size() & ~std::size_t{1}; end >= 2; end -= 2)
+        if (arrived[end - 2] == '\n' && arrived[end - 1] == '\0')
+            return std::string(arrived.substr(0, end));
+    return "";
 }
 
-// A stream open only for reading refuses every write, on every system.
-TEST_P(OutputContract, AStreamThatRefusesWritesFailsThePass) {
-    scratch_file read_only("wb");
-    read_only.reopen("rb");
-    ASSERT_NE(read_only.stream, nullptr);
-    piece_feed feed{report};
-    const filter_outcome outcome = filter_report(source(feed), read_only.stream, options(64));
+// A destination that refuses every write fails the pass at its first write,
+// and nothing more is read.
+TEST_P(OutputContract, ADestinationThatRefusesWritesFailsThePass) {
+    const std::string bytes = report(long_lines);
+    piece_feed feed{bytes};
+    failing_sink output;
+    output.failing_write = 1;
+    output.failure = EBADF;
+    unsigned reads_at_failure = 0;
+    output.when_failing = [&] { reads_at_failure = feed.reads; };
+    const filter_outcome outcome = filter_report(source_of(feed), output.sink(), options(64));
     EXPECT_EQ(outcome.failure, stream_failure::writing);
-    EXPECT_NE(outcome.error, 0);
+    EXPECT_EQ(outcome.error, EBADF);
+    EXPECT_EQ(feed.reads, reads_at_failure);
+    EXPECT_EQ(output.writes, 1u);
 }
 
-#ifdef REPORT_FILTER_FAILING_STREAM
 // Each write of a run fails in turn, once, and the writes after it would
 // succeed.  Whichever it was, the pass ends with that failure and reads no
 // more; nothing reaches the output after the failed write, so what the
-// output holds is the start of the copy, with no gap.  In CR LF the early
-// writes of the full expansion buffer are among them.
+// output holds is the start of the copy, with no gap.  By Windows' rules the
+// early writes of the full expansion buffer are among them.
 TEST_P(OutputContract, AFailedWriteEndsThePassWhicheverWriteItWas) {
-    for (const bool may_wait : {false, true}) {
-        for (const std::size_t block : {std::size_t{64}, std::size_t{128}}) {
-            unsigned writes_in_all = 0;
-            {
-                piece_feed feed{report};
-                failing_stream output(0);
-                ASSERT_NE(output.stream, nullptr);
-                ASSERT_EQ(filter_report(source(feed, may_wait), output.stream, options(block)).failure,
-                          stream_failure::none);
-                ASSERT_EQ(output.written, expected(report));
-                writes_in_all = output.writes;
-            }
-            ASSERT_GT(writes_in_all, 3u);
-            for (unsigned failing = 1; failing <= writes_in_all; ++failing) {
-                const std::string what = "write " + std::to_string(failing) + " of " +
-                                         std::to_string(writes_in_all) + ", block " +
-                                         std::to_string(block) +
-                                         (may_wait ? ", pipe" : ", disk file");
-                piece_feed feed{report};
-                failing_stream output(0);
-                ASSERT_NE(output.stream, nullptr);
-                output.failing_write = failing;
-                unsigned reads_at_failure = 0;
-                output.when_failing = [&] { reads_at_failure = feed.reads; };
-                const filter_outcome outcome =
-                    filter_report(source(feed, may_wait), output.stream, options(block));
-                EXPECT_EQ(outcome.failure, stream_failure::writing) << what;
-                EXPECT_EQ(outcome.error, ENOSPC) << what;
-                EXPECT_EQ(output.writes_after_failure, 0u) << what;
-                EXPECT_EQ(feed.reads, reads_at_failure) << what;
-                EXPECT_TRUE(expected(report).starts_with(output.written)) << what;
-            }
+    const std::string bytes = report(long_lines);
+    for (const std::size_t block : {std::size_t{63}, std::size_t{64}, std::size_t{128}}) {
+        unsigned writes_in_all = 0;
+        {
+            piece_feed feed{bytes};
+            failing_sink output;
+            ASSERT_EQ(filter_report(source_of(feed), output.sink(), options(block)).failure,
+                      stream_failure::none);
+            ASSERT_EQ(output.written, expected(bytes));
+            writes_in_all = output.writes;
+        }
+        ASSERT_GT(writes_in_all, 3u);
+        for (unsigned failing = 1; failing <= writes_in_all; ++failing) {
+            const std::string what = "write " + std::to_string(failing) + " of " +
+                                     std::to_string(writes_in_all) + ", block " +
+                                     std::to_string(block);
+            piece_feed feed{bytes};
+            failing_sink output;
+            output.failing_write = failing;
+            unsigned reads_at_failure = 0;
+            output.when_failing = [&] { reads_at_failure = feed.reads; };
+            const filter_outcome outcome =
+                filter_report(source_of(feed), output.sink(), options(block));
+            EXPECT_EQ(outcome.failure, stream_failure::writing) << what;
+            EXPECT_EQ(outcome.error, ENOSPC) << what;
+            EXPECT_EQ(output.writes_after_failure, 0u) << what;
+            EXPECT_EQ(feed.reads, reads_at_failure) << what;
+            EXPECT_TRUE(expected(bytes).starts_with(output.written)) << what;
         }
     }
 }
 
-// A flush before a read that may wait fails (the output is a pipe or a
-// terminal on a full disk): the pass ends with it and reads no more.
-TEST_P(OutputContract, AFailedFlushEndsThePass) {
-    for (const std::size_t piece : {std::size_t{0}, std::size_t{40}}) {
-        piece_feed feed{report};
-        feed.piece_size = [piece] { return piece; };
-        // A stdio buffer larger than the report: only the flushes write.
-        failing_stream output(1 << 16);
-        ASSERT_NE(output.stream, nullptr);
-        output.failing_write = 1;
-        unsigned reads_at_failure = 0;
-        output.when_failing = [&] { reads_at_failure = feed.reads; };
-        const filter_outcome outcome = filter_report(source(feed), output.stream, options(64));
-        EXPECT_EQ(outcome.failure, stream_failure::writing) << "pieces of " << piece;
-        EXPECT_EQ(outcome.error, ENOSPC) << "pieces of " << piece;
-        EXPECT_NE(reads_at_failure, 0u) << "pieces of " << piece;
-        EXPECT_EQ(feed.reads, reads_at_failure) << "pieces of " << piece;
-    }
-}
-#endif
-
-// Nothing kept is held back while the next read may wait: before every read
-// from a pipe-like source, the file holds exactly what the lines complete so
-// far keep, whatever the lengths of the pieces and the block.
+// Nothing kept is held back while the next read may wait: before every read,
+// the output holds exactly what the lines complete so far keep, whatever the
+// lengths of the pieces and the block.
 TEST_P(OutputContract, KeptLinesReachTheOutputBeforeEveryRead) {
+    const std::string bytes = report(long_lines);
     std::mt19937 random(8);
     for (std::size_t block : {std::size_t{0}, std::size_t{7}, std::size_t{64}, default_block_size}) {
         for (std::size_t longest_piece : {1, 3, 40, 1000}) {
-            scratch_file output("w+b");
-            ASSERT_NE(output.stream, nullptr);
-            piece_feed feed{report};
+            std::string copy;
+            piece_feed feed{bytes};
             feed.piece_size = [&random, longest_piece] {
                 return std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
             };
             int mismatches = 0;
             feed.before_read = [&](std::size_t delivered) {
-                if (read_file(output.path) != expected(complete_lines(report, delivered)))
+                // Until two bytes have come, the encoding is not known.
+                if (delivered >= 2 &&
+                    copy != expected(complete_lines(bytes, delivered, GetParam().utf16)))
                     ++mismatches;
             };
-            const filter_outcome outcome = filter_report(source(feed), output.stream, options(block));
+            const filter_outcome outcome =
+                filter_report(source_of(feed), sink_into(copy), options(block));
             EXPECT_EQ(outcome.failure, stream_failure::none);
             EXPECT_EQ(mismatches, 0) << "block " << block << ", pieces up to " << longest_piece;
-            std::fflush(output.stream);
-            EXPECT_EQ(read_file(output.path), expected(report));
+            EXPECT_EQ(copy, expected(bytes));
         }
     }
 }
 
-// A disk file never makes a read wait, so reading one costs no flushes: the
-// kept lines stay in the stream's buffer until the caller closes it.
-TEST_P(OutputContract, ADiskFileIsNotFlushedBetweenReads) {
-    for (std::size_t block : {std::size_t{0}, std::size_t{8}, std::size_t{64}}) {
-        scratch_file output("w+b");
-        ASSERT_NE(output.stream, nullptr);
-        ASSERT_EQ(std::setvbuf(output.stream, nullptr, _IOFBF, 1 << 16), 0);
-        piece_feed feed{report};
-        std::string seen;
-        feed.before_read = [&](std::size_t) { seen += read_file(output.path); };
-        const filter_outcome outcome =
-            filter_report(source(feed, false), output.stream, options(block));
-        EXPECT_EQ(outcome.failure, stream_failure::none);
-        EXPECT_GT(feed.reads, 3u);
-        EXPECT_EQ(seen, "") << "block " << block;
-        std::fflush(output.stream);
-        EXPECT_EQ(read_file(output.path), expected(report)) << "block " << block;
+// A block's kept lines go out with one write: however the report arrives,
+// no two writes come between two reads while every line fits in a block,
+// and nothing kept means no write.
+TEST_P(OutputContract, OneWriteABlock) {
+    const std::string bytes = report(short_lines);
+    for (const std::size_t block : {std::size_t{40}, std::size_t{64}, default_block_size}) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+            piece_feed feed{bytes};
+            feed.piece_size = [piece] { return piece; };
+            failing_sink output;
+            unsigned writes_before = 0;
+            unsigned most_between_reads = 0;
+            feed.before_read = [&](std::size_t) {
+                most_between_reads = std::max(most_between_reads, output.writes - writes_before);
+                writes_before = output.writes;
+            };
+            ASSERT_EQ(filter_report(source_of(feed), output.sink(), options(block)).failure,
+                      stream_failure::none);
+            EXPECT_LE(most_between_reads, 1u) << "block " << block << ", pieces of " << piece;
+            EXPECT_EQ(output.written, expected(bytes));
+            if (piece == 0 && block == default_block_size) {
+                EXPECT_EQ(output.writes, 1u) << "the whole report in one block";
+            }
+        }
     }
-}
-
-// A block size of 0 is taken as 1: the copy is whole, however it arrives.
-TEST_P(OutputContract, ABlockSizeOfZeroIsTakenAsOne) {
-    for (std::size_t piece : {0, 1, 5}) {
-        piece_feed feed{report};
-        feed.piece_size = [piece] { return piece; };
-        scratch_file output("w+b");
-        ASSERT_NE(output.stream, nullptr);
-        EXPECT_EQ(filter_report(source(feed), output.stream, options(0)).failure,
-                  stream_failure::none);
-        std::fflush(output.stream);
-        EXPECT_EQ(read_file(output.path), expected(report)) << "pieces of " << piece;
-    }
+    const std::string rows_left_out = report(resistivity + "\nrow\nrow\n");
+    piece_feed nothing_kept{rows_left_out};
+    nothing_kept.piece_size = [] { return 1; };
+    failing_sink output;
+    ASSERT_EQ(filter_report(source_of(nothing_kept), output.sink(), options(64)).failure,
+              stream_failure::none);
+    EXPECT_EQ(output.written, expected(report(resistivity + "\n")));
+    // The heading's line, in one write; the rows, none.
+    EXPECT_EQ(output.writes, 1u);
 }
 
 // A block too large for the memory at hand fails before anything is read:
@@ -205,12 +231,14 @@ TEST_P(OutputContract, ABlockSizeOfZeroIsTakenAsOne) {
 // twice the block and is had first.
 TEST_P(OutputContract, NoMemoryForTheBuffersIsReportedAgainstTheirStream) {
     for (const std::size_t block : {SIZE_MAX, SIZE_MAX / 2 + 1}) {
-        piece_feed feed{report};
-        scratch_file output("w+b");
-        ASSERT_NE(output.stream, nullptr);
-        const filter_outcome outcome = filter_report(source(feed), output.stream, options(block));
-        EXPECT_EQ(outcome.failure, GetParam() == line_ends::crlf ? stream_failure::writing
-                                                                 : stream_failure::reading)
+        const std::string bytes = report(long_lines);
+        piece_feed feed{bytes};
+        std::string copy;
+        const filter_outcome outcome =
+            filter_report(source_of(feed), sink_into(copy), options(block));
+        EXPECT_EQ(outcome.failure, GetParam().rules == text_rules::windows
+                                       ? stream_failure::writing
+                                       : stream_failure::reading)
             << "block " << block;
         EXPECT_EQ(outcome.error, ENOMEM) << "block " << block;
         EXPECT_EQ(feed.reads, 0u) << "block " << block;

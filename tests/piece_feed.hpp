@@ -1,15 +1,16 @@
 // Feeds a report held in memory to the filter the way a pipe or a terminal
 // would: in pieces of any length, now and then interrupted by a signal, and
-// perhaps failing part-way.
+// perhaps failing part-way; and gathers the copy in memory.
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 
-#include "report_source.hpp"
+#include "report_streams.hpp"
 
 struct piece_feed {
     explicit piece_feed(std::string_view text) : report(text) {}
@@ -29,9 +30,8 @@ struct piece_feed {
 };
 
 // Returns a source reading from `feed`, which must outlive it.
-inline report_source source_of(piece_feed& feed, bool may_wait = true) {
+inline report_source source_of(piece_feed& feed) {
     report_source source;
-    source.may_wait = may_wait;
     source.read = [&feed](char* buffer, std::size_t size) -> read_result {
         ++feed.reads;
         if (feed.before_read)
@@ -52,4 +52,13 @@ inline report_source source_of(piece_feed& feed, bool may_wait = true) {
         return {piece, 0};
     };
     return source;
+}
+
+// Returns a destination that appends what it is given to `copy`, which must
+// outlive it.
+inline report_sink sink_into(std::string& copy) {
+    return {[&copy](std::string_view bytes, text_encoding) {
+        copy += bytes;
+        return 0;
+    }};
 }

@@ -2,8 +2,10 @@
 // what the plain line-by-line model in reference_model.hpp writes, whatever
 // the block size and however the report arrives: in pieces of any length,
 // with reads interrupted by signals, or failing part-way, and whichever
-// version of the heading search it uses; and, read and written with
-// Windows' line-end rules, exactly what the models of those rules give.
+// version of the vector code it uses; and, read and written with Windows'
+// line-end rules, exactly what the models of those rules give.  A report
+// that starts with a UTF-16 byte-order mark is checked against the model in
+// units.
 //
 // An input is a block-size byte, a delivery byte and a search byte, followed
 // by the report.  corpus/ holds the seeds: the sample report from examples/
@@ -16,9 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "line_ends.hpp"
 #include "piece_feed.hpp"
-#include "heading_search.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
 
@@ -52,13 +52,13 @@ void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
         feed.fail_at = feed.report.size() / 2;
 }
 
-// Makes the filter use the version of the heading search that the byte
-// `selector` names (its value modulo the number of versions); where the
-// processor cannot run that one, the best it can.
-void choose_search_by(unsigned char selector) {
+// Returns the version of the vector code that the byte `selector` names
+// (its value modulo the number of versions); where the processor cannot run
+// that one, the best it can.
+vector_version version_from(unsigned char selector) {
     constexpr std::size_t count = sizeof every_vector_version / sizeof every_vector_version[0];
-    if (!choose_search(every_vector_version[selector % count]))
-        choose_search(best_vector_version());
+    const vector_version named = every_vector_version[selector % count];
+    return vector_version_available(named) ? named : best_vector_version();
 }
 
 // Stops the run when the filter and the model disagree; libFuzzer keeps the
@@ -74,37 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     const std::size_t block = block_size_from(data[0]);
-    choose_search_by(data[2]);
     const std::string report(reinterpret_cast<const char*>(data) + 3, size - 3);
     piece_feed feed{report};
     unsigned seed = data[1];
     plan_delivery(feed, data[1], seed);
 
-    char* written = nullptr;
-    std::size_t written_size = 0;
-    std::FILE* output = open_memstream(&written, &written_size);
-    if (output == nullptr)
-        disagree("cannot open a memory stream", block);
-    // Bit 7 of the delivery byte: the report is read through the line-end
-    // translation and the copy written with CR LF, as on Windows.
+    // Bit 7 of the delivery byte: Windows' text-stream rules.
     const bool crlf = (data[1] & 128u) != 0;
+    std::string copy;
     const filter_outcome outcome =
-        filter_report(crlf ? text_stream_source(source_of(feed)) : source_of(feed), output,
-                      {block, crlf ? line_ends::crlf : line_ends::as_read});
-    if (std::fclose(output) != 0)
-        disagree("the output stream failed", block);
-    const std::string copy(written, written_size);
-    std::free(written);
+        filter_report(source_of(feed), sink_into(copy),
+                      {block, crlf ? text_rules::windows : text_rules::as_read, version_from(data[2])});
 
     const std::string_view arrived = std::string_view(report).substr(0, feed.fail_at);
-    // A 0x1A ends a translated report before a failure that follows it.
+    // A 0x1A ends 8-bit text by Windows' rules before a failure that
+    // follows it.
+    const bool utf16 = arrived.starts_with("\xFF\xFE") || arrived.starts_with("\xFE\xFF");
     const bool fails = feed.fail_at != std::string_view::npos &&
-                       !(crlf && arrived.find('\x1a') != std::string_view::npos);
+                       !(crlf && !utf16 && arrived.find('\x1a') != std::string_view::npos);
     if (outcome.failure != (fails ? stream_failure::reading : stream_failure::none))
         disagree("filter_report reported the wrong outcome", block);
-    const std::string expected = crlf ? crlf_written(reference_filter(text_mode_read(arrived)))
-                                      : reference_filter(arrived);
-    if (copy != expected)
+    if (copy != reference_copy(arrived, crlf))
         disagree("the copy differs from the model's", block);
     return 0;
 }

@@ -1,7 +1,6 @@
 // Running a test once with each version of the vector code that this
 // processor can run: the versions to instantiate a parameterised test with,
-// their names in the test names, and a fixture that chooses the version of
-// the heading search for the filter and goes back to the default afterwards.
+// and their names in the test names.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "heading_search.hpp"
+#include "processor.hpp"
 
 // Every version of the vector code that this build holds and this
-// processor runs: of the search here, and of the line-end scans.
+// processor runs.
 inline std::vector<vector_version> available_versions() {
     std::vector<vector_version> versions;
     for (vector_version version : every_vector_version)
@@ -26,9 +25,5 @@ inline std::string name_of_version(const ::testing::TestParamInfo<vector_version
     return vector_version_name(info.param);
 }
 
-// A test run with the filter using the version in its parameter.
-class with_each_search : public ::testing::TestWithParam<vector_version> {
-protected:
-    void SetUp() override { ASSERT_TRUE(choose_search(GetParam())) << vector_version_name(GetParam()); }
-    void TearDown() override { choose_search(best_vector_version()); }
-};
+// A test run once with each version, which it finds in its parameter.
+class with_each_version : public ::testing::TestWithParam<vector_version> {};
