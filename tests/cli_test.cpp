@@ -92,6 +92,38 @@ TEST_F(CommandLine, AFileNamedDashIsReachedThroughItsPath) {
     EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
 }
 
+// A report in UTF-16 with its byte-order mark, as Windows PowerShell and
+// Notepad write it, in either byte order: filtered in units, the copy in the
+// report's encoding, by file and through the standard streams.  Its units
+// include ones whose bytes are a line-feed, a CR or 0x1A in the other order,
+// a lone surrogate, and it ends in an odd byte.
+TEST_F(CommandLine, ReportsInUtf16AreFilteredInUnits) {
+    const std::u16string units =
+        u"opening \u0A0D\u0D0A\u0A00\u1A00\u010A\u011A\n"
+        u"COMPONENTS IN SOUNDING FORMAT\r\nunits \u00E9\nsounding row\n"
+        u"COMPONENTS IN PROFILE FORMAT\nprofile \xD800 row\r\n"
+        u"APPARENT RESISTIVITIES\nresistivity row\nlast";
+    for (const bool big_endian : {false, true}) {
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : units) {
+            bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
+            bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
+        }
+        bytes += '\x0A';
+        const std::string expected = reference_copy(bytes, on_windows);
+        ASSERT_NE(expected, bytes);
+        write_file(folder / "report16.txt", bytes);
+        const char* order = big_endian ? "big-endian" : "little-endian";
+        const program_run by_file = run({"report16.txt", "copy.txt"});
+        EXPECT_EQ(by_file.status, 0) << order;
+        EXPECT_EQ(by_file.err, "") << order;
+        EXPECT_EQ(read_file(folder / "copy.txt"), expected) << order;
+        const program_run by_streams = run({"-", "-"}, folder / "report16.txt");
+        EXPECT_EQ(by_streams.status, 0) << order;
+        EXPECT_EQ(by_streams.out, expected) << order;
+    }
+}
+
 // Only "-" itself means a standard stream: a path that begins with a dash
 // names a file.
 TEST_F(CommandLine, PathsBeginningWithADashAreFiles) {

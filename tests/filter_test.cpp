@@ -147,8 +147,9 @@ TEST_P(SectionFilter, EdgeCasesWithEveryBlockSizeInEveryForm) {
         for (const report_form& form : forms) {
             const std::string report = in_form(c.report, form);
             const std::string expected = reference_copy(report, form.rules == text_rules::windows);
-            if (!form.utf16)
+            if (!form.utf16) {
                 ASSERT_EQ(expected, c.expected) << c.name;
+            }
             for (std::size_t block : block_sizes)
                 for (std::size_t piece : {0, 1, 2, 5})
                     EXPECT_EQ(filtered(report, {block, form.rules, GetParam()}, piece), expected)

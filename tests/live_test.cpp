@@ -146,6 +146,49 @@ TEST_F(LiveReport, CrLfLinesComeOutOfAPipeAsTheyArrive) {
     follow_output_pipe(folder, live_input::pipe, "pipe, CR LF", true);
 }
 
+// The complete lines of a report in UTF-16 that has arrived so far: up to
+// its last U+000A unit.
+std::string complete_units(const std::string& written, bool big_endian) {
+    for (std::size_t end = written.size() & ~std::size_t{1}; end >= 2; end -= 2) {
+        const char low = written[end - (big_endian ? 1 : 2)];
+        const char high = written[end - (big_endian ? 2 : 1)];
+        if (low == '\n' && high == '\0')
+            return written.substr(0, end);
+    }
+    return "";
+}
+
+// A report in UTF-16 through a pipe, in pieces of seven bytes, so that the
+// mark and the units are split between writes: each kept line comes out as
+// its last unit arrives, in the report's encoding.
+TEST_F(LiveReport, Utf16LinesComeOutOfAPipeAsTheyArrive) {
+    for (const bool big_endian : {false, true}) {
+        const std::string label = big_endian ? "UTF-16BE" : "UTF-16LE";
+        const std::string bytes = in_utf16(whole_report(), big_endian);
+        live_handle program = start_live({"-", "-"}, folder);
+        ASSERT_NE(program, nullptr);
+        std::string out;
+        std::string written;
+        for (std::size_t at = 0; at < bytes.size(); at += 7) {
+            const std::string piece = bytes.substr(at, 7);
+            ASSERT_TRUE(write_live(*program, piece)) << label << ", at " << at;
+            written += piece;
+            const std::string expected =
+                reference_copy(complete_units(written, big_endian), on_windows);
+            EXPECT_EQ(wait_for(expected.size(), [&] {
+                          read_live(*program, out, 10ms);
+                          return out;
+                      }),
+                      expected)
+                << label << ", at " << at;
+        }
+        const program_run end = finish_live(*program);
+        EXPECT_EQ(end.status, 0) << label;
+        EXPECT_EQ(end.err, "") << label;
+        EXPECT_EQ(out + end.out, reference_copy(bytes, on_windows)) << label;
+    }
+}
+
 TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
     live_handle program = start_live({"-", "copy.txt"}, folder);
     ASSERT_NE(program, nullptr);
