@@ -102,6 +102,44 @@ expansion expand_sse2(std::string_view text, bool after_cr, char* out, std::size
 }
 #endif
 
+#ifdef REPORT_FILTER_SSE2
+// The bulk of the expansion of UTF-16 units with SSE2, from `done` on: 32
+// units a step, their 64 bytes stored whole and taken up to the first
+// line-feed unit without a CR unit before it, which then goes out after a CR
+// unit `cr`.  Stops where fewer than a step's units or bytes, or fewer than
+// a step's bytes and a CR unit of room, are left; the caller does the rest.
+expansion expand_units_sse2(std::string_view units, std::string_view bytes, const char* cr,
+                            bool after_cr, char* out, std::size_t room, expansion done) {
+    while (units.size() - done.taken >= 32 && bytes.size() - 2 * done.taken >= 64 &&
+           room - done.put >= 64 + 2) {
+        const char* const from = bytes.data() + 2 * done.taken;
+        char* const to = out + done.put;
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < 64; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        const auto* at = reinterpret_cast<const __m128i*>(units.data() + done.taken);
+        const __m128i low = _mm_loadu_si128(at);
+        const __m128i high = _mm_loadu_si128(at + 1);
+        const std::uint64_t line_feeds = bits_sse2(low, '\n') | bits_sse2(high, '\n') << 16;
+        const std::uint64_t crs = bits_sse2(low, '\r') | bits_sse2(high, '\r') << 16;
+        const std::uint64_t bare = bare_line_feeds(line_feeds, crs, units, done.taken, after_cr);
+        if (bare == 0) {
+            done.taken += 32;
+            done.put += 64;
+            continue;
+        }
+        const auto before = static_cast<std::size_t>(std::countr_zero(bare));
+        done.taken += before + 1;
+        done.put += 2 * before;
+        std::memcpy(out + done.put, cr, 2);
+        std::memcpy(out + done.put + 2, from + 2 * before, 2);
+        done.put += 4;
+    }
+    return done;
+}
+#endif
+
 #ifdef REPORT_FILTER_AVX2
 // bits_sse2 for 32 bytes, with AVX2.
 __attribute__((target("avx2"))) std::uint64_t bits_avx2(__m256i bytes, char byte) {
@@ -171,14 +209,20 @@ expansion expand_line_ends_with(vector_version version, std::string_view text, b
     return done;
 }
 
-// A line-feed at a time: the run of units before it copied as bytes, then
-// the line-feed, with a CR unit before it unless one is there.
+// The vector steps, then a line-feed at a time: the run of units before it
+// copied as bytes, then the line-feed, with a CR unit before it unless one
+// is there.
 expansion expand_unit_line_ends_with(vector_version version, std::string_view units,
                                      std::string_view bytes, text_encoding encoding,
                                      bool after_cr, char* out, std::size_t room) {
     const char* const cr = encoding == text_encoding::utf16_big_endian ? "\0\r" : "\r\0";
     const char* const end = units.data() + units.size();
     expansion done;
+#ifdef REPORT_FILTER_SSE2
+    // A report written on Windows ends every line in CR LF: whole steps.
+    if (version != vector_version::portable)
+        done = expand_units_sse2(units, bytes, cr, after_cr, out, room, done);
+#endif
     while (done.taken != units.size()) {
         // As in expand_line_ends_with, the search stops where the room does.
         const char* const rest = units.data() + done.taken;

@@ -21,6 +21,7 @@
 #include "reference_model.hpp"
 #include "scratch_file.hpp"
 #include "section_filter.hpp"
+#include "text_encoding.hpp"
 #include "vector_versions.hpp"
 
 #ifdef _WIN32
@@ -288,6 +289,71 @@ TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
         ASSERT_EQ(expanded_in_pieces(GetParam(), text, after_cr, room),
                   expected_expansion(text, after_cr))
             << "round " << round << ", room " << room << (after_cr ? ", after a CR" : "");
+    }
+}
+
+// Expands all of a UTF-16 text with `version`, its units narrowed and its
+// bytes in heap blocks of their own and the output in one of `room` bytes,
+// calling again where a call stopped, as the filter does.  Returns what was
+// put out.
+std::string units_expanded_in_pieces(vector_version version, std::string_view bytes,
+                                     text_encoding encoding, std::size_t room) {
+    const std::size_t count = (bytes.size() + 1) / 2;
+    const std::unique_ptr<char[]> in = exact_copy(bytes);
+    std::unique_ptr<char[]> units(new char[count + 1]);
+    narrow_units_with(vector_version::portable, in.get(), bytes.size() / 2, encoding, units.get());
+    if (bytes.size() % 2 != 0)
+        units[count - 1] = static_cast<char>(0xFF);
+    const std::unique_ptr<char[]> narrowed = exact_copy({units.get(), count});
+    const std::unique_ptr<char[]> out(new char[room]);
+    std::string_view rest_units(narrowed.get(), count);
+    std::string_view rest_bytes(in.get(), bytes.size());
+    bool after_cr = false;
+    std::string written;
+    while (!rest_units.empty()) {
+        const expansion done = expand_unit_line_ends_with(version, rest_units, rest_bytes,
+                                                          encoding, after_cr, out.get(), room);
+        EXPECT_GT(done.taken, 0u) << "no progress, room " << room;
+        EXPECT_LE(done.put, room);
+        if (done.taken == 0 || done.put > room)
+            return written + "<stopped>";
+        written.append(out.get(), done.put);
+        after_cr = rest_units[done.taken - 1] == '\r';
+        rest_units.remove_prefix(done.taken);
+        rest_bytes.remove_prefix(std::min(2 * done.taken, rest_bytes.size()));
+    }
+    return written;
+}
+
+// Random UTF-16 text heavy in CR and line-feed units and in units that look
+// like them in the other byte order, in runs long and short, some ending in
+// an odd byte, expanded into random room: a CR unit before every line-feed
+// unit without one, in the text's byte order, and nothing else changed.
+TEST_P(LineEndVersion, UnitExpansionAgreesWithTheModelOnRandomText) {
+    const std::vector<std::u16string> pieces = {u"\r\n", u"\r\n", u"\r\n", u"\n", u"\r",
+                                                u"\r\r\n", u"\n\r", u"\u0A0D", u"\u0D0A",
+                                                u"\u0D00\n", u"x", std::u16string(30, u'y'),
+                                                std::u16string(70, u'z')};
+    std::mt19937 random(2016);
+    auto pick = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const bool big_endian = pick(0, 1) == 1;
+        std::string bytes;
+        for (std::size_t i = pick(0, 60); i != 0; --i)
+            for (const char16_t unit : pieces[pick(0, pieces.size() - 1)]) {
+                bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
+                bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
+            }
+        if (pick(0, 3) == 0)
+            bytes += '\n';  // an odd last byte, no line-feed
+        const std::size_t room = pick(4, 2 * bytes.size() + 4);
+        const text_encoding encoding =
+            big_endian ? text_encoding::utf16_big_endian : text_encoding::utf16_little_endian;
+        ASSERT_EQ(units_expanded_in_pieces(GetParam(), bytes, encoding, room),
+                  crlf_written_utf16(bytes, big_endian))
+            << "round " << round << ", room " << room << (big_endian ? ", big-endian" : "");
     }
 }
 
