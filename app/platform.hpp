@@ -65,8 +65,19 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
 // Writes all of `bytes` to the descriptor under `stream`, with as few
 // system writes as the system allows, past the C library's buffer, and
 // retries a write that a signal interrupted.  Returns 0 or the errno of the
-// failed write.  On Windows, kept lines in UTF-16 go to a console as text.
-int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding encoding);
+// failed write.
+int write_descriptor(std::FILE* stream, std::string_view bytes);
+
+// Whether `stream` is a Windows console, which shows text rather than
+// storing bytes; asked once, not at every write, as the question costs a
+// call to the system.  Never elsewhere.
+bool is_windows_console(std::FILE* stream);
+
+// Shows kept lines of a report in UTF-16 (in `encoding`'s byte order) as
+// text on the Windows console under `stream`.  Returns 0 or the errno of the
+// failed write.  Elsewhere there is no such console, and the bytes are
+// written as they are.
+int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding);
 
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only

@@ -65,7 +65,7 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     return {static_cast<std::size_t>(got), 0};
 }
 
-int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding) {
+int write_descriptor(std::FILE* stream, std::string_view bytes) {
     // A pipe or a full disk may take part of a write: the rest follows.
     while (!bytes.empty()) {
         const ssize_t put = write(fileno(stream), bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
@@ -77,6 +77,14 @@ int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding) {
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return 0;
+}
+
+bool is_windows_console(std::FILE*) {
+    return false;
+}
+
+int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding) {
+    return write_descriptor(stream, bytes);
 }
 
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {

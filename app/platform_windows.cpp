@@ -99,13 +99,16 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     return {static_cast<std::size_t>(got), 0};
 }
 
-namespace {
+bool is_windows_console(std::FILE* stream) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD console_mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0;
+}
 
-// Shows kept lines in UTF-16 on a console as text, whatever its code page:
-// units in little-endian order are what WriteConsoleW takes.  The mark at a
-// report's start is shown as nothing, and a last odd byte, which no
-// character holds, as U+FFFD.  Returns 0 or the errno of the failed write.
-int write_units_to_console(HANDLE console, std::string_view bytes, text_encoding encoding) {
+int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
+    // WriteConsoleW takes units in little-endian order, whatever the
+    // console's code page.  The mark at a report's start is shown as
+    // nothing, and a last odd byte, which no character holds, as U+FFFD.
     static bool mark_passed = false;
     std::wstring units;
     units.reserve(bytes.size() / 2 + 1);
@@ -122,6 +125,7 @@ int write_units_to_console(HANDLE console, std::string_view bytes, text_encoding
     if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
         shown.remove_prefix(1);
     mark_passed = true;
+    HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     while (!shown.empty()) {
         DWORD written = 0;
         const auto count = static_cast<DWORD>(std::min<std::size_t>(shown.size(), 16384));
@@ -132,18 +136,10 @@ int write_units_to_console(HANDLE console, std::string_view bytes, text_encoding
     return 0;
 }
 
-}  // namespace
-
-int write_descriptor(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
-    const int descriptor = _fileno(stream);
-    if (encoding != text_encoding::eight_bit) {
-        HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-        DWORD console_mode = 0;
-        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0)
-            return write_units_to_console(handle, bytes, encoding);
-    }
+int write_descriptor(std::FILE* stream, std::string_view bytes) {
     // The C runtime's own write, in binary mode, hands the bytes to the
     // system whole: one write a block.
+    const int descriptor = _fileno(stream);
     while (!bytes.empty()) {
         const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
         errno = 0;

@@ -68,8 +68,11 @@ report_source source_of(std::FILE* input) {
 }
 
 report_sink sink_of(std::FILE* output) {
-    return {[output](std::string_view bytes, text_encoding encoding) {
-        return write_descriptor(output, bytes, encoding);
+    const bool console = is_windows_console(output);
+    return {[output, console](std::string_view bytes, text_encoding encoding) {
+        if (console && encoding != text_encoding::eight_bit)
+            return show_units_on_console(output, bytes, encoding);
+        return write_descriptor(output, bytes);
     }};
 }
 
