@@ -1,5 +1,6 @@
 #include "section_filter.hpp"
 
+#include "byte_scan.hpp"
 #include "heading_search.hpp"
 #include "headings.hpp"
 #include "line_ends.hpp"
@@ -196,9 +197,9 @@ const char* line_start(const char* begin, const char* at) {
 }
 
 // Returns the end of the line holding `at`, just past its line-feed, or end.
-const char* line_end(const char* at, const char* end) {
-    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+const char* line_end(vector_version version, const char* at, const char* end) {
+    const char* const lf = find_byte_with(version, at, end, '\n');
+    return lf != end ? lf + 1 : end;
 }
 
 // Applies a heading line [begin, end) to the state, keeping it if it is kept.
@@ -219,7 +220,7 @@ void filter_lines(section_state& state, vector_version version, const block_view
     const char* p = begin;
     while (p != end) {
         if (state.next_line_passes) {
-            const char* next = line_end(p, end);
+            const char* next = line_end(version, p, end);
             keep(kept, block, p, next);
             state.next_line_passes = false;
             p = next;
@@ -232,7 +233,7 @@ void filter_lines(section_state& state, vector_version version, const block_view
             return;
         }
         const char* start = line_start(p, hit);
-        const char* stop = line_end(hit, end);
+        const char* stop = line_end(version, hit, end);
         if (!state.suppress)
             keep(kept, block, p, start);
         take_heading(state, classify_line({start, static_cast<std::size_t>(stop - start)}), block,
