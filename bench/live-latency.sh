@@ -15,5 +15,6 @@ source "$root/bench/timing.sh"
 release_build "$root" "$build"
 c++ -std=c++20 -O2 -I"$root/tests" -I"$root/filter" \
     -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
-    -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp"
+    -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp" \
+    "$root/tests/posix_launch.cpp"
 "$build/live_latency" "${1:-500}"

@@ -5,22 +5,16 @@
 // checks the exit status, the exact line on standard error, what reached
 // standard output and what became of every file in the folder.
 //
-// Linux only: the processes are built here with fork and exec, so that a
-// standard stream can be closed, a pipe handed over, SIGPIPE set, the user
-// changed and the address space limited.  The open failures that every
+// Linux only: the processes are started by the launcher in posix_launch.cpp,
+// which can close a standard stream, hand over a pipe, set SIGPIPE, change
+// the user and limit the address space.  The open failures that every
 // platform shares stay in cli_test.cpp; here each fault is followed through.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "posix_launch.hpp"
 #include "reference_model.hpp"
 #include "test_files.hpp"
 
@@ -54,40 +49,7 @@ const std::string report =
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
 const std::string earlier_result = "earlier result\n";
 
-// ---------------------------------------------------------------------------
-// Starting the program
-
-// Where one of the program's standard streams leads.  `usual` is an empty
-// input, or an output that the test captures.
-enum class stream_kind { usual, closed, file, append, descriptor, empty_pipe };
-
-struct stream_end {
-    stream_kind kind = stream_kind::usual;
-    const char* path = nullptr;  // file or append: relative to the working folder
-    int fd = -1;                 // descriptor
-};
-
-// The ways to set up a stream other than the usual one.
-constexpr stream_end closed_stream() { return {stream_kind::closed, nullptr, -1}; }
-constexpr stream_end file_stream(const char* path) { return {stream_kind::file, path, -1}; }
-constexpr stream_end appending_to(const char* path) { return {stream_kind::append, path, -1}; }
-constexpr stream_end descriptor_stream(int fd) { return {stream_kind::descriptor, nullptr, fd}; }
-// A pipe whose writer has closed it without a word: `: | report-filter ...`.
-constexpr stream_end empty_pipe() { return {stream_kind::empty_pipe, nullptr, -1}; }
-
-struct launch {
-    std::vector<std::string> arguments;
-    stream_end in, out, err;
-    bool unprivileged = false;  // run as "nobody" when the tests run as root
-    bool ignore_sigpipe = false;
-    rlim_t address_space = RLIM_INFINITY;
-};
-
-struct started {
-    pid_t pid = -1;
-    int setup_error = 0;  // errno of a set-up step that failed in the child
-};
-
+// What became of a run started by the launcher.
 struct outcome {
     int setup_error = 0;    // nonzero: the program never ran
     int status = -1;        // exit status, or -1 when a signal ended it
@@ -95,87 +57,6 @@ struct outcome {
     std::string out, err;   // captured standard output and error
     long peak_rss_kib = 0;  // the program's peak resident memory
 };
-
-// Opens what `end` names for descriptor `target` (0 reads, 1 and 2 write).
-// Returns the descriptor, -1 for a closed stream, or -2 with errno set.
-// Runs in the forked child, so it only makes system calls.
-int open_end(const stream_end& end, int target, const char* capture) {
-    const int write_flags = O_WRONLY | O_CREAT | O_TRUNC;
-    int fd = -1;
-    switch (end.kind) {
-    case stream_kind::usual:
-        fd = target == 0 ? open("/dev/null", O_RDONLY) : open(capture, write_flags, 0644);
-        break;
-    case stream_kind::closed:
-        return -1;
-    case stream_kind::file:
-        fd = open(end.path, target == 0 ? O_RDONLY : O_WRONLY);
-        break;
-    case stream_kind::append:
-        fd = open(end.path, O_WRONLY | O_APPEND);
-        break;
-    case stream_kind::descriptor:
-        return end.fd;
-    case stream_kind::empty_pipe: {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return -2;
-        close(ends[1]);
-        fd = ends[0];
-        break;
-    }
-    }
-    return fd < 0 ? -2 : fd;
-}
-
-// Sets up the child's streams, limits and user, then runs the program.
-// Sends errno down `report_fd` if a step fails.  Never returns.
-[[noreturn]] void become_program(const launch& plan, const std::string& program,
-                                 std::vector<char*>& argv, const fs::path& folder,
-                                 const std::string& out_capture,
-                                 const std::string& err_capture, uid_t uid, gid_t gid,
-                                 int report_fd) {
-    auto fail = [report_fd](int error) {
-        [[maybe_unused]] const ssize_t sent = write(report_fd, &error, sizeof error);
-        _exit(127);
-    };
-    if (chdir(folder.c_str()) != 0)
-        fail(errno);
-    const stream_end* ends[3] = {&plan.in, &plan.out, &plan.err};
-    const char* captures[3] = {nullptr, out_capture.c_str(), err_capture.c_str()};
-    int fds[3];
-    for (int target = 0; target < 3; ++target) {
-        fds[target] = open_end(*ends[target], target, captures[target]);
-        if (fds[target] == -2)
-            fail(errno);
-    }
-    // Every descriptor opened above is 3 or higher, as 0..2 are still open.
-    for (int target = 0; target < 3; ++target) {
-        if (fds[target] == -1)
-            close(target);
-        else if (dup2(fds[target], target) != target)
-            fail(errno);
-    }
-    struct sigaction action {};
-    action.sa_handler = plan.ignore_sigpipe ? SIG_IGN : SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (plan.address_space != RLIM_INFINITY) {
-        const rlimit limit{plan.address_space, plan.address_space};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            fail(errno);
-    }
-    if (plan.unprivileged && geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-            fail(errno);
-    }
-    execv(program.c_str(), argv.data());
-    fail(errno);
-    _exit(127);
-}
 
 // ---------------------------------------------------------------------------
 // The folder a test works in
@@ -221,68 +102,32 @@ protected:
     }
 
     // Starts the program as `plan` says; it runs in base/work.
-    started start(const launch& plan) {
-        std::string program = REPORT_FILTER_PROGRAM;
-        uid_t uid = getuid();
-        gid_t gid = getgid();
-        if (plan.unprivileged && geteuid() == 0) {
-            const passwd* nobody = getpwnam("nobody");
-            if (nobody == nullptr)
-                return {-1, ENOENT};
-            uid = nobody->pw_uid;
-            gid = nobody->pw_gid;
+    started start(launch plan) {
+        plan.program = REPORT_FILTER_PROGRAM;
+        if (runs_as_nobody(plan)) {
             // The build folder may be closed to other users; a copy is not.
-            program = (base / "report-filter").string();
-            if (!fs::exists(program)) {
-                fs::copy_file(REPORT_FILTER_PROGRAM, program);
-                fs::permissions(program, fs::perms::owner_all | fs::perms::group_exec |
-                                             fs::perms::others_exec | fs::perms::others_read |
-                                             fs::perms::group_read);
+            plan.program = (base / "report-filter").string();
+            if (!fs::exists(plan.program)) {
+                fs::copy_file(REPORT_FILTER_PROGRAM, plan.program);
+                fs::permissions(plan.program, fs::perms::owner_all | fs::perms::group_exec |
+                                                  fs::perms::others_exec |
+                                                  fs::perms::others_read | fs::perms::group_read);
             }
         }
-        std::vector<std::string> words = plan.arguments;
-        std::vector<char*> argv{program.data()};
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const std::string out_capture = (base / "out").string();
-        const std::string err_capture = (base / "err").string();
-        std::error_code ignored;
-        fs::remove(out_capture, ignored);
-        fs::remove(err_capture, ignored);
-
-        int report[2];
-        if (pipe2(report, O_CLOEXEC) != 0)
-            return {-1, errno};
-        const pid_t pid = fork();
-        if (pid == 0)
-            become_program(plan, program, argv, work, out_capture, err_capture, uid, gid,
-                           report[1]);
-        close(report[1]);
-        started run{pid, pid < 0 ? errno : 0};
-        int error = 0;
-        // The pipe closes without a word when exec succeeds.
-        if (pid > 0 && read(report[0], &error, sizeof error) == sizeof error)
-            run.setup_error = error;
-        close(report[0]);
-        return run;
+        plan.folder = work;
+        plan.out_capture = base / "out";
+        plan.err_capture = base / "err";
+        return start_program(plan);
     }
 
     // Waits for a started program and collects what it did.
     outcome finish(const started& run) {
+        const ended end = wait_for_program(run.pid);
         outcome result;
         result.setup_error = run.setup_error;
-        if (run.pid > 0) {
-            int status = 0;
-            rusage usage{};
-            if (wait4(run.pid, &status, 0, &usage) == run.pid) {
-                if (WIFEXITED(status))
-                    result.status = WEXITSTATUS(status);
-                if (WIFSIGNALED(status))
-                    result.signal = WTERMSIG(status);
-                result.peak_rss_kib = usage.ru_maxrss;
-            }
-        }
+        result.status = end.status;
+        result.signal = end.signal;
+        result.peak_rss_kib = end.peak_rss_kib;
         result.out = read_file(base / "out");
         result.err = read_file(base / "err");
         return result;
@@ -540,27 +385,8 @@ TEST_F(FaultFolder, AClosedStandardErrorChangesNothing) {
     }
 }
 
-// Opens a new pseudo-terminal, whose slave side becomes nobody's controlling
-// terminal, with the output processing off so that the master side reads the
-// bytes written.  Returns false when none can be had.
-bool open_terminal(int& master, int& slave) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
-        return false;
-    const char* name = nullptr;
-    termios settings{};
-    if (grantpt(master) == 0 && unlockpt(master) == 0 && (name = ptsname(master)) != nullptr &&
-        (slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0) {
-        if (tcgetattr(slave, &settings) == 0) {
-            settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            if (tcsetattr(slave, TCSANOW, &settings) == 0)
-                return true;
-        }
-        close(slave);
-    }
-    close(master);
-    return false;
-}
+// Output processing off, so that the master side reads the bytes written.
+void raw_output(termios& settings) { settings.c_oflag &= ~static_cast<tcflag_t>(OPOST); }
 
 // Reads from `fd` until `size` bytes have come or ten seconds have passed;
 // returns what came.
@@ -587,10 +413,17 @@ std::string read_at_least(int fd, std::size_t size) {
 TEST_F(FaultFolder, ATerminalThatGoesAwayFailsTheRun) {
     // A program that dies early must fail the test, not kill it with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    int master = -1;
-    int slave = -1;
-    if (!open_terminal(master, slave))
+    // Its slave side, opened here, becomes nobody's controlling terminal.
+    pseudo_terminal terminal;
+    const int slave = open_terminal(terminal, raw_output)
+                          ? open(terminal.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                          : -1;
+    const int master = terminal.master;
+    if (slave < 0) {
+        if (master >= 0)
+            close(master);
         GTEST_SKIP() << "no pseudo-terminal to be had";
+    }
     int in_pipe[2];
     ASSERT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
     launch plan;

@@ -5,6 +5,9 @@
 // variable REPORT_FILTER_PROGRAM names another: so the 64-bit Windows tests,
 // quick under wine, can run the 32-bit program, whose every start under
 // emulation costs a minute.
+//
+// Linux: run_program_posix.cpp, on the launcher in posix_launch.hpp that the
+// fault matrix uses too.  Windows: run_program_windows.cpp.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,8 @@
+// The programs are started by the launcher in posix_launch.cpp, which the
+// fault matrix uses too.
+
 #include "run_program.hpp"
+#include "posix_launch.hpp"
 #include "test_files.hpp"
 
 #include <cstdlib>
@@ -6,8 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,52 +30,52 @@ std::string program_under_test() {
         .string();
 }
 
+// Opens a pipe whose reader has already gone: returns its write end, closed
+// on exec; -1 on failure.
+int pipe_without_reader() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    close(ends[0]);
+    return ends[1];
+}
+
 }  // namespace
 
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
                         const std::filesystem::path& input, output_sink sink) {
-    const std::filesystem::path out_file = folder / ".program-out";
-    const std::filesystem::path err_file = folder / ".program-err";
-    std::vector<char*> argv;
-    std::string program = program_under_test();
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string in = input.empty() ? "/dev/null" : input.string();
-        const int in_fd = open(in.c_str(), O_RDONLY);
-        int out_fd = -1;
-        if (sink == output_sink::closed_pipe) {
-            // Ignored, so that the write fails with EPIPE instead of
-            // killing the program; exec keeps it ignored.
-            int ends[2];
-            if (pipe(ends) == 0 && close(ends[0]) == 0 && signal(SIGPIPE, SIG_IGN) != SIG_ERR)
-                out_fd = ends[1];
-        } else {
-            out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        }
-        const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
+    launch plan;
+    plan.program = program_under_test();
+    plan.arguments = arguments;
+    // Absolute: the program starts in `folder`.
+    plan.folder = std::filesystem::absolute(folder);
+    plan.out_capture = plan.folder / ".program-out";
+    plan.err_capture = plan.folder / ".program-err";
+    // Kept until the start, as the launch points into it; absolute, as the
+    // program opens it in `folder`.
+    const std::string in =
+        input.empty() ? std::string() : std::filesystem::absolute(input).string();
+    if (!input.empty())
+        plan.in = file_stream(in.c_str());
+    int out_fd = -1;
+    if (sink == output_sink::closed_pipe) {
+        // Ignored, so that the write fails with EPIPE instead of killing
+        // the program.
+        if ((out_fd = pipe_without_reader()) < 0)
+            return {};
+        plan.out = descriptor_stream(out_fd);
+        plan.ignore_sigpipe = true;
     }
+    const started child = start_program(plan);
+    if (out_fd >= 0)
+        close(out_fd);
     program_run run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = read_file(out_file);
-    run.err = read_file(err_file);
-    std::filesystem::remove(out_file);
-    std::filesystem::remove(err_file);
+    run.status = wait_for_program(child.pid).status;
+    run.out = read_file(plan.out_capture);
+    run.err = read_file(plan.err_capture);
+    std::filesystem::remove(plan.out_capture);
+    std::filesystem::remove(plan.err_capture);
     return run;
 }
 
@@ -87,51 +89,67 @@ struct live_program {
 
 namespace {
 
-// Opens a new pseudo-terminal: returns its master side, and its slave's name
-// in `slave`; -1 on failure.
-int open_terminal(std::string& slave) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0)
-        return -1;
-    const char* name = nullptr;
-    if (grantpt(master) != 0 || unlockpt(master) != 0 || (name = ptsname(master)) == nullptr) {
-        close(master);
-        return -1;
-    }
-    slave = name;
-    return master;
-}
-
-// Sets up the terminal through its master side, before anything is typed:
-// canonical (a line at a time) and without echo, so that what is typed is
-// not written back to the master side, which nobody reads (or, for a
-// console, which must hold only what the program writes).  A console has no
-// output processing either, so that the master side reads the very bytes
-// written.  Returns false on failure.
-bool set_up_terminal(int master, bool console) {
-    termios settings{};
-    if (tcgetattr(master, &settings) != 0)
-        return false;
+// The terminal's settings, made before anything is typed: canonical (a line
+// at a time) and without echo, so that what is typed is not written back to
+// the master side, which nobody reads (or, for a console, which must hold
+// only what the program writes).
+void typing_settings(termios& settings) {
     settings.c_lflag |= ICANON;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    if (console)
-        settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    return tcsetattr(master, TCSANOW, &settings) == 0;
 }
 
-// In the child: makes the terminal `slave` its controlling terminal and
-// standard input, and for a console its standard output too.
-bool take_terminal(const std::string& slave, bool console) {
-    if (setsid() < 0)
-        return false;
-    const int fd = open(slave.c_str(), O_RDWR);
-    return fd >= 0 && dup2(fd, 0) == 0 && (!console || dup2(fd, 1) == 1);
+// A console's settings: as typing's, and without output processing either,
+// so that the master side reads the very bytes written.
+void console_settings(termios& settings) {
+    typing_settings(settings);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
 }
 
 void close_if_open(int& fd) {
     if (fd >= 0)
         close(fd);
     fd = -1;
+}
+
+// Connects the program's standard input to the test: the read end of a
+// pipe, or a new terminal that becomes its controlling terminal.  The test
+// writes to program.input; `child_end` is the pipe end the test closes once
+// the program runs.  Returns false on failure.
+bool connect_input(live_program& program, launch& plan, bool console, int& child_end) {
+    if (program.terminal) {
+        pseudo_terminal terminal;
+        if (!open_terminal(terminal, console ? console_settings : typing_settings))
+            return false;
+        program.input = terminal.master;
+        plan.controlling_terminal = terminal.slave;
+        plan.in = terminal_stream();
+        return true;
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    program.input = ends[1];
+    child_end = ends[0];
+    plan.in = descriptor_stream(child_end);
+    return true;
+}
+
+// Connects the program's standard output to the test: a pipe, or for a
+// console the terminal itself, read from its master side.  Returns false on
+// failure.
+bool connect_output(live_program& program, launch& plan, bool console, int& child_end) {
+    if (console) {
+        program.output = fcntl(program.input, F_DUPFD_CLOEXEC, 0);
+        plan.out = terminal_stream();
+        return program.output >= 0;
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    program.output = ends[0];
+    child_end = ends[1];
+    plan.out = descriptor_stream(child_end);
+    return true;
 }
 
 }  // namespace
@@ -141,7 +159,7 @@ void live_program_ender::operator()(live_program* program) const {
     close_if_open(program->output);
     if (program->child > 0) {
         kill(program->child, SIGKILL);
-        waitpid(program->child, nullptr, 0);
+        wait_for_program(program->child);
     }
     std::filesystem::remove(program->err_file);
     delete program;
@@ -155,45 +173,25 @@ live_handle start_live(const std::vector<std::string>& arguments,
     program->terminal = input != live_input::pipe;
     const bool console = input == live_input::console;
     program->err_file = folder / ".program-err";
-    std::vector<std::string> copies = {program_under_test()};
-    copies.insert(copies.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    launch plan;
+    plan.program = program_under_test();
+    plan.arguments = arguments;
+    // Absolute: the program starts in `folder`.
+    plan.folder = std::filesystem::absolute(folder);
+    plan.err_capture = std::filesystem::absolute(program->err_file);
 
-    int in_ends[2] = {-1, -1};
-    int out_ends[2] = {-1, -1};
-    std::string slave;
-    if (program->terminal)
-        in_ends[1] = open_terminal(slave);
-    else if (pipe2(in_ends, O_CLOEXEC) != 0)
+    int child_in = -1;
+    int child_out = -1;
+    if (!connect_input(*program, plan, console, child_in) ||
+        !connect_output(*program, plan, console, child_out)) {
+        close_if_open(child_in);
         return nullptr;
-    if (in_ends[1] < 0 || (program->terminal && !set_up_terminal(in_ends[1], console)))
-        return nullptr;
-    // A console's output is read from its master side.
-    if (console ? (out_ends[0] = fcntl(in_ends[1], F_DUPFD_CLOEXEC, 0)) < 0
-                : pipe2(out_ends, O_CLOEXEC) != 0)
-        return nullptr;
-    fcntl(in_ends[1], F_SETFD, FD_CLOEXEC);
-    program->input = in_ends[1];
-    program->output = out_ends[0];
-
-    program->child = fork();
-    if (program->child == 0) {
-        const int err_fd = open(program->err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const bool input_ready =
-            program->terminal ? take_terminal(slave, console) : dup2(in_ends[0], 0) == 0;
-        if (!input_ready || err_fd < 0 || (!console && dup2(out_ends[1], 1) != 1) ||
-            dup2(err_fd, 2) != 2 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        signal(SIGPIPE, SIG_DFL);
-        execv(argv[0], argv.data());
-        _exit(127);
     }
-    close_if_open(in_ends[0]);
-    close_if_open(out_ends[1]);
-    if (program->child < 0)
+    const started child = start_program(plan);
+    program->child = child.pid;
+    close_if_open(child_in);
+    close_if_open(child_out);
+    if (child.pid < 0 || child.setup_error != 0)
         return nullptr;
     return program;
 }
@@ -243,9 +241,7 @@ program_run finish_live(live_program& program) {
     close_if_open(program.output);
     if (std::chrono::steady_clock::now() >= give_up)
         kill(program.child, SIGKILL);
-    int status = 0;
-    if (waitpid(program.child, &status, 0) == program.child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
+    run.status = wait_for_program(program.child).status;
     program.child = -1;
     // Only now: hanging up a terminal sends its program SIGHUP, which would
     // kill it between the close of its output and its exit.
