@@ -208,6 +208,13 @@ const std::vector<fault> faults = {
      .arguments = {"NUL", "-"},
      .out = no_stream(),
      .error_line = "-: Bad file descriptor\n"},
+    // Opened to append only (>>), it can be written: no fault at all.
+    {.name = "standard_output_appending_to_a_file",
+     .arguments = {"report.txt", "-"},
+     .out = appending_to("copy.txt"),
+     .status = 0,
+     .error_line = "",
+     .changed = {{"copy.txt", earlier_result + crlf_written(reference_filter(report))}}},
     {.name = "standard_output_open_for_reading_only",
      .arguments = {"report.txt", "-"},
      .out = reading("copy.txt"),
@@ -350,10 +357,10 @@ bool write_all(HANDLE handle, std::string_view text) {
 }
 
 // How long a test waits for the program before it gives up: long, because
-// the 32-bit program, started under emulation, takes a minute or more to
-// start on a busy machine.  Only a program that fails ever makes a test wait
-// this long.
-constexpr DWORD patience_ms = 5 * 60 * 1000;
+// the 32-bit program, started under emulation beside other such runs, has
+// taken up to five minutes to start.  Only a program that fails ever makes a
+// test wait this long (and ctest's timeout may end it first).
+constexpr DWORD patience_ms = 15 * 60 * 1000;
 
 // Waits for a started program to end, for patience_ms at most, then ends it.
 // Returns its exit status, or -1 when it had to be ended.
