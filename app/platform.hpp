@@ -82,6 +82,8 @@ int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encodi
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only
 // when it is to be read), as the stand-in for a closed standard stream is.
+// Where closed standard streams get no stand-in (Windows), also whether it
+// has nothing behind it at all.  False where the system cannot tell.
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
 
 // Whether a failed write or close, which set errno to `error`, failed

@@ -12,6 +12,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winternl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -44,6 +45,65 @@ std::wstring widened(std::string_view text) {
     std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
     return wide;
+}
+
+// NtQueryInformationFile and the one class of it used here, from the
+// system's ntdll.dll, which every process has loaded; looked up rather than
+// linked, so that the program imports from kernel32.dll and the C runtime
+// alone.
+struct file_access_information {
+    ACCESS_MASK access_flags;
+};
+constexpr int file_access_information_class = 8;  // FileAccessInformation
+using query_information_file = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
+
+// Sets `access` to the rights that `handle` was opened with, as the system
+// will check them at every read and write.  Returns false when they cannot
+// be had.
+//
+// What this cannot tell, and so is found only at the first read or write:
+//  - the console's own handles: before Windows 8 they are no kernel objects
+//    at all, and since then both the input and the screen buffers are opened
+//    for reading and writing, so the input buffer given as standard output
+//    passes;
+//  - a file, pipe or device that allows the direction but fails when used:
+//    a share that drops, a disk that fails, a pipe whose other end
+//    disconnects it, a range of a file locked by another process.  Nothing
+//    short of reading or writing shows these, and a trial read or write
+//    could wait, or take bytes that belong to the report.
+bool granted_access(HANDLE handle, ACCESS_MASK& access) {
+    static const auto query = reinterpret_cast<query_information_file>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    if (query == nullptr)
+        return false;
+    IO_STATUS_BLOCK status{};
+    file_access_information information{};
+    if (query(handle, &status, &information, sizeof information,
+              file_access_information_class) < 0)
+        return false;
+    access = information.access_flags;
+    return true;
+}
+
+// Returns the errno for a failed _read.  Every failure counts, whatever the
+// handle: only a read that returns 0 is the end of the input (the C runtime
+// gives that for a pipe whose writer has closed it).  The C runtime calls a
+// system error that it has no errno for EINVAL, as if the program had asked
+// wrongly: a pipe that its other end disconnected is called EPIPE here, and
+// any other such failure (a share that dropped, a device that failed) EIO.
+int read_error() {
+    const int error = errno != 0 ? errno : EIO;
+    if (error != EINVAL)
+        return error;
+    switch (_doserrno) {
+    case 0:  // the C runtime's own check of the arguments, not the system's
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_PIPE_NOT_CONNECTED:
+        return EPIPE;
+    default:
+        return EIO;
+    }
 }
 
 }  // namespace
@@ -95,7 +155,7 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     const auto count = static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
     const int got = _read(_fileno(stream), buffer, count);
     if (got < 0)
-        return {0, errno != 0 ? errno : EIO};
+        return {0, read_error()};
     return {static_cast<std::size_t>(got), 0};
 }
 
@@ -159,10 +219,23 @@ void reserve_standard_streams() {
     // opened later never takes one of those numbers.
 }
 
-bool open_the_wrong_way(std::FILE*, bool) {
-    // No stand-ins are put in place here (see reserve_standard_streams),
-    // and a missing or wrong-way standard stream fails at its first use.
-    return false;
+bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
+    // No stand-ins are put in place here (see reserve_standard_streams): a
+    // standard stream that the process started without has no handle, or
+    // one that is no file, pipe or device (the C runtime's placeholder).
+    // Refused now, it fails before the output is emptied, as elsewhere.
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return true;
+    SetLastError(NO_ERROR);
+    if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
+        return true;
+    ACCESS_MASK access = 0;
+    if (!granted_access(handle, access))
+        return false;  // cannot tell: the first read or write will
+    const ACCESS_MASK needed =
+        to_be_written ? FILE_WRITE_DATA | FILE_APPEND_DATA : FILE_READ_DATA;
+    return (access & needed) == 0;
 }
 
 bool reader_has_gone(int error) {

@@ -1,11 +1,6 @@
 #include "run_program.hpp"
+#include "run_program_windows.hpp"
 #include "test_files.hpp"
-
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cstdlib>
 
@@ -56,8 +51,16 @@ std::wstring command_line_for(const std::filesystem::path& program,
     return command_line;
 }
 
-// Returns the path of the program under test, absolute from the tests' own
-// folder, since the program starts in another.
+// Marks each handle that is not null as one that a started program inherits,
+// or as one that it does not.
+void set_inherited(const HANDLE (&handles)[3], bool inherited) {
+    for (HANDLE handle : handles)
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, inherited ? HANDLE_FLAG_INHERIT : 0);
+}
+
+}  // namespace
+
 std::filesystem::path program_under_test() {
     const wchar_t* named = _wgetenv(L"REPORT_FILTER_PROGRAM");
     return std::filesystem::absolute(named != nullptr && *named != 0
@@ -65,23 +68,56 @@ std::filesystem::path program_under_test() {
                                          : std::filesystem::path(REPORT_FILTER_PROGRAM));
 }
 
-// Opens `path` as a handle the started program inherits.
-HANDLE inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+HANDLE inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition,
+                   DWORD flags) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return CreateFileW(path.c_str(), access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       disposition, flags, nullptr);
 }
 
-}  // namespace
+HANDLE start_with_handles(const std::vector<std::string>& arguments,
+                          const std::filesystem::path& folder, HANDLE in, HANDLE out,
+                          HANDLE err) {
+    const std::filesystem::path program = program_under_test();
+    std::wstring command_line = command_line_for(program, arguments);
+    // Every inheritable handle of the test goes to the program, so the three
+    // are inheritable only while it starts: a handle of the test's own
+    // passed on by mistake would keep a pipe open after the test closes it.
+    const HANDLE handed_over[3] = {in, out, err};
+    set_inherited(handed_over, true);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
+                                        TRUE, 0, nullptr, folder.c_str(), &startup,
+                                        &process) != 0;
+    set_inherited(handed_over, false);
+    if (!started)
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int wait_for_exit(HANDLE process) {
+    DWORD code = 0;
+    int status = -1;
+    if (WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process, &code) != 0)
+        status = static_cast<int>(code);
+    CloseHandle(process);
+    return status;
+}
 
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder,
                         const std::filesystem::path& input, output_sink sink) {
     const std::filesystem::path out_file = folder / ".program-out";
     const std::filesystem::path err_file = folder / ".program-err";
-    const std::filesystem::path program = program_under_test();
-    std::wstring command_line = command_line_for(program, arguments);
 
     HANDLE in = inheritable(input.empty() ? std::filesystem::path(L"NUL") : input,
                             GENERIC_READ, OPEN_EXISTING);
@@ -98,22 +134,8 @@ program_run run_program(const std::vector<std::string>& arguments,
     program_run run;
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
         err != INVALID_HANDLE_VALUE) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in;
-        startup.hStdOutput = out;
-        startup.hStdError = err;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                           nullptr, folder.c_str(), &startup, &process) != 0) {
-            DWORD code = 0;
-            if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                GetExitCodeProcess(process.hProcess, &code) != 0)
-                run.status = static_cast<int>(code);
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
+        if (HANDLE process = start_with_handles(arguments, folder, in, out, err))
+            run.status = wait_for_exit(process);
     }
     for (HANDLE handle : {in, out, err})
         if (handle != INVALID_HANDLE_VALUE)
@@ -169,26 +191,13 @@ live_handle start_live(const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, live_input) {
     live_handle program(new live_program);
     program->err_file = folder / ".program-err";
-    const std::filesystem::path path = program_under_test();
-    std::wstring command_line = command_line_for(path, arguments);
     HANDLE in[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     HANDLE out[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     HANDLE err = inheritable(program->err_file, GENERIC_WRITE, CREATE_ALWAYS);
     bool started = false;
     if (make_pipe(in, 0) && make_pipe(out, 1) && err != INVALID_HANDLE_VALUE) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in[0];
-        startup.hStdOutput = out[1];
-        startup.hStdError = err;
-        PROCESS_INFORMATION process{};
-        started = CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                 nullptr, folder.c_str(), &startup, &process) != 0;
-        if (started) {
-            CloseHandle(process.hThread);
-            program->process = process.hProcess;
-        }
+        program->process = start_with_handles(arguments, folder, in[0], out[1], err);
+        started = program->process != nullptr;
     }
     program->input = in[1];
     program->output = out[0];

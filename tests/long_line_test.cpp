@@ -1,0 +1,204 @@
+// Long lines stay linear.  A line of many mebibytes reaches the filter in
+// many reads and leaves it, in CR LF, through a buffer far smaller than
+// itself; any scan that each read or each buffer's worth repeated over the
+// whole line so far would make its cost the square of its length.  No timer
+// can tell that reliably, so the tests put the bytes that a scan must not
+// look at behind unreadable pages (guard_page.hpp): a scan that goes too far
+// stops the test program with a segmentation fault (an access violation on
+// Windows), which fails the test.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "guard_page.hpp"
+#include "line_ends.hpp"
+#include "reference_model.hpp"
+#include "scratch_file.hpp"
+#include "search_choice.hpp"
+#include "section_filter.hpp"
+
+namespace {
+
+// The widest step of any version of the expansion, in bytes of text.
+constexpr std::size_t widest_step = 64;
+
+// What one call of the expansion must take and put: the rules applied a byte
+// at a time, as far as `room` allows, a line-feed going out whole with its CR
+// or not at all.  Reads no more of `text` than it takes, and one byte.
+expansion expected_call(std::string_view text, bool after_cr, std::size_t room) {
+    expansion done;
+    while (done.taken != text.size()) {
+        const char c = text[done.taken];
+        const bool cr_before = done.taken != 0 ? text[done.taken - 1] == '\r' : after_cr;
+        const std::size_t needs = c == '\n' && !cr_before ? 2 : 1;
+        if (room - done.put < needs)
+            break;
+        done.put += needs;
+        ++done.taken;
+    }
+    return done;
+}
+
+// What the expansion puts out for all of `text`: the text written by the
+// rules, after a CR if `after_cr` (a line-feed first then ends a CR LF).
+std::string expected_output(std::string_view text, bool after_cr) {
+    std::string read(after_cr ? 1 : 0, '\r');
+    read.append(text);
+    return crlf_written(text_mode_read(read)).substr(after_cr ? 1 : 0);
+}
+
+// Fills `size` bytes at `at` with `pattern` over and over.
+void fill_with(char* at, std::size_t size, std::string_view pattern) {
+    for (std::size_t i = 0; i != size; ++i)
+        at[i] = pattern[i % pattern.size()];
+}
+
+struct long_line_text {
+    const char* name;
+    std::string pattern;  // repeated to the length wanted
+};
+
+// Texts with no line-feed, where nothing but the room can stop the search for
+// one, and one where line-feeds without a CR make the output outgrow the text.
+const std::vector<long_line_text> long_line_texts = {
+    {"letters", "survey"},
+    {"crs_without_line_feeds", "COMPONENTS IN PROFILE FORMA\r\r7.5 "},
+    {"short_lines", "ab\nc\r\n"},
+};
+
+class ExpansionOfALongLine : public ::testing::TestWithParam<vector_version> {};
+INSTANTIATE_TEST_SUITE_P(, ExpansionOfALongLine, ::testing::ValuesIn(available_versions()),
+                         name_of_version);
+
+// One call of the expansion looks at no more of the text than its room and
+// one vector step past it.  The filter expands a long line through its
+// buffer one buffer's worth at a time, so a call that searched the rest of
+// the line for its next line-feed would read the whole line again for every
+// buffer's worth.  Here the text goes on, far past that bound, into
+// unreadable pages: a text of a line longer than memory, as far as the call
+// can tell.  The call must also take exactly what fits.
+TEST_P(ExpansionOfALongLine, LooksNoFurtherThanItsRoomAndOneStep) {
+    const vector_version version = GetParam();
+    const std::size_t guarded_size = std::size_t{1} << 20;
+    for (const std::size_t room : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 127, 128, 129,
+                                   130, 200, 4095, 4096, 4097, 65536 + 65}) {
+        const std::size_t readable = room + widest_step;
+        guarded_block block(readable, guarded_size);
+        ASSERT_TRUE(block.ready()) << "no guarded memory to be had";
+        const std::string_view text(block.usable(), readable + guarded_size);
+        const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+        for (const long_line_text& kind : long_line_texts) {
+            fill_with(block.usable(), readable, kind.pattern);
+            for (const bool after_cr : {false, true}) {
+                const expansion expected = expected_call(text, after_cr, room);
+                const expansion done =
+                    expand_line_ends_with(version, text, after_cr, out.get(), room);
+                const std::string where = std::string(kind.name) + ", room " +
+                                          std::to_string(room) + (after_cr ? ", after a CR" : "");
+                EXPECT_EQ(done.taken, expected.taken) << where;
+                ASSERT_EQ(done.put, expected.put) << where;
+                EXPECT_EQ(std::string(out.get(), done.put),
+                          expected_output(text.substr(0, done.taken), after_cr))
+                    << where;
+            }
+        }
+    }
+}
+
+// A report whose first line is long and arrives in small pieces, as through a
+// pipe, delivered into the filter's own buffer.  Before each read that brings
+// no line-feed, the pages of the buffer that hold the line so far are made
+// unreadable: the filter must look at each read's new bytes only, until the
+// line-feed arrives.  Then they are readable again, for the line is whole and
+// is filtered once.
+struct guarding_feed {
+    std::string_view report;
+    std::size_t line_size = 0;   // bytes before the first line-feed
+    std::size_t piece = 0;       // bytes a read delivers at most
+    std::size_t delivered = 0;
+    char* line_start = nullptr;  // where the first read put the line
+    std::size_t most_guarded = 0;  // the longest stretch of the line guarded
+    bool moved = false;  // the line so far was not where the next read went on
+    bool refused = false;  // the system refused to guard or unguard pages
+};
+
+// Makes the line's bytes readable again.  Returns false when the system
+// refuses, as it does once the filter has returned its buffer.
+bool unguard(guarding_feed& feed) {
+    return feed.line_start == nullptr ||
+           guard_pages_within(feed.line_start, feed.line_start + feed.line_size, false);
+}
+
+// One read from the feed into the filter's buffer.
+read_result read_guarded(guarding_feed& feed, char* buffer, std::size_t size) {
+    const std::size_t n = std::min({size, feed.piece, feed.report.size() - feed.delivered});
+    if (feed.delivered == 0)
+        feed.line_start = buffer;
+    else if (feed.delivered <= feed.line_size && buffer != feed.line_start + feed.delivered)
+        feed.moved = true;  // the guard would cover the wrong bytes
+    if (!feed.moved && feed.delivered + n <= feed.line_size) {
+        if (!guard_pages_within(feed.line_start, buffer, true))
+            feed.refused = true;
+        feed.most_guarded = feed.delivered;
+    } else if (!unguard(feed)) {
+        feed.refused = true;
+    }
+    std::memcpy(buffer, feed.report.data() + feed.delivered, n);
+    feed.delivered += n;
+    return {n, 0};
+}
+
+// Each read of a long line is searched for a line-feed, and for anything
+// else, in its new bytes alone: searched from the line's start every time,
+// a line of N bytes arriving in pieces of P would cost N * N / P.  As read
+// and in CR LF (where the reads pass through the scan for 0x1A first).  The
+// block is larger than the line, so that the buffer never grows while
+// guarded.
+TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
+    std::string line;
+    while (line.size() < (std::size_t{640} << 10))
+        line += "COMPONENTS IN PROFILE FORMA 12.5 \r -3.25e+01 APPARENT RESISTIVITIE ";
+    const std::string report =
+        line + "\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\nAPPARENT RESISTIVITIES\n";
+    for (const line_ends ends : {line_ends::as_read, line_ends::crlf}) {
+        const char* const how = ends == line_ends::crlf ? "in CR LF" : "as read";
+        guarding_feed feed;
+        feed.report = report;
+        feed.line_size = line.size();
+        feed.piece = 1000;  // less than a page, so that pieces end anywhere in one
+        report_source source;
+        source.may_wait = true;
+        source.read = [&feed](char* buffer, std::size_t size) {
+            return read_guarded(feed, buffer, size);
+        };
+        if (ends == line_ends::crlf)
+            source = text_stream_source(std::move(source));
+        scratch_file output("w+b");
+        ASSERT_NE(output.stream, nullptr);
+        const filter_outcome outcome =
+            filter_report(source, output.stream, {2 * report.size(), ends});
+        // In case the filter stopped before the line-feed came; its buffer
+        // may be gone by now, and then there is nothing to unguard.
+        unguard(feed);
+
+        EXPECT_FALSE(feed.refused) << how << ": the system refused to guard the buffer";
+        EXPECT_FALSE(feed.moved) << how << ": the line so far was not where the next read "
+                                           "went on, so this test could not guard it";
+        // The guard covered the line nearly whole before its line-feed came.
+        EXPECT_GE(feed.most_guarded, line.size() - 2 * feed.piece) << how;
+        EXPECT_EQ(outcome.failure, stream_failure::none) << how;
+        std::rewind(output.stream);
+        const std::string expected = reference_filter(report);
+        EXPECT_TRUE(rest_of(output.stream) ==
+                    (ends == line_ends::crlf ? crlf_written(expected) : expected))
+            << how << ": the copy differs";
+    }
+}
+
+}  // namespace
