@@ -18,10 +18,11 @@
 
 #include "guard_page.hpp"
 #include "line_ends.hpp"
+#include "piece_feed.hpp"
 #include "reference_model.hpp"
-#include "scratch_file.hpp"
-#include "search_choice.hpp"
 #include "section_filter.hpp"
+#include "text_encoding.hpp"
+#include "vector_versions.hpp"
 
 namespace {
 
@@ -72,7 +73,7 @@ const std::vector<long_line_text> long_line_texts = {
     {"short_lines", "ab\nc\r\n"},
 };
 
-class ExpansionOfALongLine : public ::testing::TestWithParam<vector_version> {};
+class ExpansionOfALongLine : public with_each_version {};
 INSTANTIATE_TEST_SUITE_P(, ExpansionOfALongLine, ::testing::ValuesIn(available_versions()),
                          name_of_version);
 
@@ -107,6 +108,56 @@ TEST_P(ExpansionOfALongLine, LooksNoFurtherThanItsRoomAndOneStep) {
                           expected_output(text.substr(0, done.taken), after_cr))
                     << where;
             }
+        }
+    }
+}
+
+// The same for UTF-16 units: one call looks at no more of the narrowed units
+// than half its room and one, nor of the bytes than its room and two, and
+// takes exactly what fits, a CR unit going out before every line-feed unit
+// without one.
+TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoom) {
+    const vector_version version = GetParam();
+    const std::size_t guarded_size = std::size_t{1} << 20;
+    const std::vector<std::u16string> patterns = {u"survey \u0A0D\u1A00", u"ab\nc\r\n",
+                                                  u"\r\r7.5 \u0D0A"};
+    for (const std::size_t room : {0, 1, 2, 3, 4, 5, 63, 64, 65, 66, 67, 68, 130, 131, 132, 4096,
+                                   65536 + 65}) {
+        const std::size_t readable_units = room / 2 + 1;
+        const std::size_t readable_bytes = room + 2;
+        guarded_block units_block(readable_units, guarded_size);
+        guarded_block bytes_block(readable_bytes, 2 * guarded_size);
+        ASSERT_TRUE(units_block.ready() && bytes_block.ready()) << "no guarded memory to be had";
+        const std::size_t count = readable_units + guarded_size;
+        const std::string_view units(units_block.usable(), count);
+        const std::string_view bytes(bytes_block.usable(), 2 * count);
+        const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+        for (const std::u16string& pattern : patterns) {
+            for (std::size_t i = 0; i != readable_units; ++i)
+                units_block.usable()[i] = static_cast<char>(narrowed_unit(pattern[i % pattern.size()]));
+            for (std::size_t i = 0; i != readable_bytes; ++i) {
+                const char16_t unit = pattern[(i / 2) % pattern.size()];
+                bytes_block.usable()[i] = static_cast<char>(i % 2 == 0 ? unit & 0xFF : unit >> 8);
+            }
+            // As many units as the room takes, by the rules.
+            std::string expected;
+            std::size_t taken = 0;
+            for (; taken != count; ++taken) {
+                const char16_t unit = pattern[taken % pattern.size()];
+                const bool bare = unit == u'\n' &&
+                                  (taken == 0 || pattern[(taken - 1) % pattern.size()] != u'\r');
+                if (room - expected.size() < (bare ? 4u : 2u))
+                    break;
+                if (bare)
+                    expected += std::string("\r\0", 2);
+                expected += bytes.substr(2 * taken, 2);
+            }
+            const expansion done = expand_unit_line_ends_with(
+                version, units, bytes, text_encoding::utf16_little_endian, false, out.get(), room);
+            const std::string where = "room " + std::to_string(room);
+            EXPECT_EQ(done.taken, taken) << where;
+            ASSERT_EQ(done.put, expected.size()) << where;
+            EXPECT_EQ(std::string(out.get(), done.put), expected) << where;
         }
     }
 }
@@ -157,8 +208,9 @@ read_result read_guarded(guarding_feed& feed, char* buffer, std::size_t size) {
 // Each read of a long line is searched for a line-feed, and for anything
 // else, in its new bytes alone: searched from the line's start every time,
 // a line of N bytes arriving in pieces of P would cost N * N / P.  As read
-// and in CR LF (where the reads pass through the scan for 0x1A first).  The
-// block is larger than the line, so that the buffer never grows while
+// and by Windows' rules (where the reads pass through the scan for 0x1A
+// first), in 8-bit text and in UTF-16 (where the new units are narrowed).
+// The block is larger than the line, so that the buffer never grows while
 // guarded.
 TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
     std::string line;
@@ -166,23 +218,29 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         line += "COMPONENTS IN PROFILE FORMA 12.5 \r -3.25e+01 APPARENT RESISTIVITIE ";
     const std::string report =
         line + "\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\nAPPARENT RESISTIVITIES\n";
-    for (const line_ends ends : {line_ends::as_read, line_ends::crlf}) {
-        const char* const how = ends == line_ends::crlf ? "in CR LF" : "as read";
+    const struct {
+        const char* how;
+        text_rules rules;
+        bool utf16;
+    } forms[] = {{"as read", text_rules::as_read, false},
+                 {"by Windows' rules", text_rules::windows, false},
+                 {"in UTF-16, as read", text_rules::as_read, true},
+                 {"in UTF-16, by Windows' rules", text_rules::windows, true}};
+    for (const auto& form : forms) {
+        const char* const how = form.how;
+        // In UTF-16 the reads stay even, so that no unit is split across a
+        // guarded page and the next read.
+        const std::string bytes = form.utf16 ? in_utf16(report, false) : report;
         guarding_feed feed;
-        feed.report = report;
-        feed.line_size = line.size();
+        feed.report = bytes;
+        feed.line_size = form.utf16 ? 2 + 2 * line.size() : line.size();
         feed.piece = 1000;  // less than a page, so that pieces end anywhere in one
-        report_source source;
-        source.may_wait = true;
-        source.read = [&feed](char* buffer, std::size_t size) {
+        const report_source source{[&feed](char* buffer, std::size_t size) {
             return read_guarded(feed, buffer, size);
-        };
-        if (ends == line_ends::crlf)
-            source = text_stream_source(std::move(source));
-        scratch_file output("w+b");
-        ASSERT_NE(output.stream, nullptr);
+        }};
+        std::string copy;
         const filter_outcome outcome =
-            filter_report(source, output.stream, {2 * report.size(), ends});
+            filter_report(source, sink_into(copy), {2 * bytes.size(), form.rules});
         // In case the filter stopped before the line-feed came; its buffer
         // may be gone by now, and then there is nothing to unguard.
         unguard(feed);
@@ -191,12 +249,9 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         EXPECT_FALSE(feed.moved) << how << ": the line so far was not where the next read "
                                            "went on, so this test could not guard it";
         // The guard covered the line nearly whole before its line-feed came.
-        EXPECT_GE(feed.most_guarded, line.size() - 2 * feed.piece) << how;
+        EXPECT_GE(feed.most_guarded, feed.line_size - 2 * feed.piece) << how;
         EXPECT_EQ(outcome.failure, stream_failure::none) << how;
-        std::rewind(output.stream);
-        const std::string expected = reference_filter(report);
-        EXPECT_TRUE(rest_of(output.stream) ==
-                    (ends == line_ends::crlf ? crlf_written(expected) : expected))
+        EXPECT_TRUE(copy == reference_copy(bytes, form.rules == text_rules::windows))
             << how << ": the copy differs";
     }
 }
