@@ -1,5 +1,8 @@
-# The steps that the CI stages share, sourced by each of them (and by
-# bench/windows.sh, for its wine prefix).
+# The steps that the CI stages share, sourced by each of them (and by the
+# benchmarks that run the Windows program, for its wine prefix).
+
+# The project's folder, wherever this is sourced from.
+ci_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that need_command and need_file found missing.
 ci_missing=()
@@ -59,6 +62,43 @@ lap() {
 make_wine_prefix() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
   export WINEPREFIX
+}
+
+# start_wine [64-bit]: gives this run a wine prefix of its own, made now
+# (cmake/run-under-wine --start), with wine's server kept up until
+# remove_wine_prefix.  Made before the programs start, so that none of them
+# finds it half made, and a time limit or a timed run does not include its
+# making.  With 64-bit, no 32-bit program is to start: only qemu reads
+# QEMU_CPU, and an unknown model makes it refuse at once, so wine's 32-bit
+# half, where installed, is not made under emulation (minutes).
+start_wine() {
+  make_wine_prefix
+  if [ "${1:-}" = 64-bit ]; then
+    export QEMU_CPU=none
+  fi
+  "$ci_root/cmake/run-under-wine" --start
+}
+
+# filter_test's tests that print the versions of the vector code that the
+# processor runs and the one chosen, and the names of the lines they print,
+# "NAME: VERSION chosen; ...": for the CI stages and the benchmarks alike.
+choice_tests='HeadingSearchChoice.*:LineEndVersionChoice.*'
+choice_names=('heading search' 'line-end scans')
+
+# vector_choice LOG [VERSION]: prints the lines of filter_test's output LOG
+# that name the versions chosen; with VERSION, fails unless each of them
+# says that VERSION was chosen.
+vector_choice() {
+  local log=$1 version=${2:-} name names
+  names=$(IFS='|'; echo "${choice_names[*]}")
+  tr -d '\r' <"$log" | grep -E "^($names): " | awk '!seen[$0]++' | grep . ||
+    echo "(no version chosen in $log)"
+  [ -n "$version" ] || return 0
+  for name in "${choice_names[@]}"; do
+    # On the file itself: grep -q at the end of a pipe may stop its writer
+    # with SIGPIPE, which pipefail counts as a failure.
+    grep -q "^$name: $version chosen" "$log" || return 1
+  done
 }
 
 # remove_wine_prefix: stops the wine server of $WINEPREFIX and its services,

@@ -22,6 +22,7 @@ check() {
 check "median of an odd count" 2 "$(median 3 1 2)"
 check "median of an even count" 2.5 "$(median 4 1 3 2)"
 check "median of one" 0.25 "$(median 0.25)"
+check "minimum, numbers of unlike length" 0.5 "$(minimum 10 9 0.5 100 1)"
 check "median, numbers of unlike length" 9 "$(median 10 9 100 1 8)"
 
 # Each stand-in notes its name, finds its output removed before it runs,
@@ -39,6 +40,8 @@ for program in a b loud; do
     check "a WALL/CPU pair of $program" 1 "$([[ ${pairs[0]} =~ ^[0-9]+\.[0-9]{3}/[0-9]+\.[0-9]{3}$ ]] && echo 1)"
     check "$program's median wall time" "$(median "${pairs[@]%/*}")" "${wall[$program]}"
     check "$program's median CPU time" "$(median "${pairs[@]#*/}")" "${cpu[$program]}"
+    check "$program's least wall time" "$(printf '%s\n' "${pairs[@]%/*}" | sort -g | head -n 1)" \
+        "${least[$program]}"
     check "$program's output removed at the end" no "$([ -e "$work/$program.out" ] && echo yes || echo no)"
 done
 check "a quiet program's standard error" "" "$(cat "$work/stderr")"
