@@ -60,8 +60,8 @@ lap() {
 # make_wine_prefix: makes an empty folder under /tmp for a new wine prefix and
 # exports it as WINEPREFIX, so that no one else's prefix is used or changed.
 make_wine_prefix() {
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
-  export WINEPREFIX
+  ci_wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
+  export WINEPREFIX=$ci_wine_prefix
 }
 
 # start_wine [64-bit]: gives this run a wine prefix of its own, made now
@@ -101,11 +101,13 @@ vector_choice() {
   done
 }
 
-# remove_wine_prefix: stops the wine server of $WINEPREFIX and its services,
-# then removes the prefix and the folder in /tmp, named in the prefix, that
-# held the server's socket.  Never fails.
+# remove_wine_prefix: stops the wine server of the prefix that
+# make_wine_prefix made, if it made one, and its services, then removes the
+# prefix and the folder in /tmp, named in the prefix, that held the server's
+# socket; a prefix of the caller's own is left alone.  Never fails.
 remove_wine_prefix() {
-  [ -n "${WINEPREFIX:-}" ] || return 0
+  [ -n "${ci_wine_prefix:-}" ] || return 0
+  export WINEPREFIX=$ci_wine_prefix
   wineserver -k 2>/dev/null || true
   local server_dir
   server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
