@@ -52,6 +52,14 @@ time_in_turns 1 b 2>/dev/null
 check "a second call's turns" "b " "$(cat "$work/turns")"
 check "a second call's programs" "b" "${!times[*]}"
 
+# Ratios of the medians and of the least, with and without a start taken off.
+declare -A wall=([a]=0.5 [b]=0.3 [start]=0.1) least=([a]=0.3 [b]=0.2 [start]=0.05) cpu=()
+check "ratio" "1.67 (1.50)" "$(ratio a b)"
+check "ratio net of a start" "2.00 (1.67)" "$(ratio a b start)"
+cpu=([a]=0.4 [start]=0.05)
+check "summary net of a start" "A                               0.400 ( 0.35)   0.250      160" \
+    "$(summary 64 start a=A | tail -n 1)"
+
 if [ "$failures" -eq 0 ]; then
     echo "bench/timing.sh: all $checks checks hold"
 else
