@@ -1,5 +1,8 @@
-# The steps that the CI stages share, sourced by each of them (and by
-# bench/windows.sh, for its wine prefix).
+# The steps that the CI stages share, sourced by each of them (and by the
+# benchmarks that run the Windows program, for its wine prefix).
+
+# The project's folder, wherever this is sourced from.
+ci_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that need_command and need_file found missing.
 ci_missing=()
@@ -57,15 +60,50 @@ lap() {
 # make_wine_prefix: makes an empty folder under /tmp for a new wine prefix and
 # exports it as WINEPREFIX, so that no one else's prefix is used or changed.
 make_wine_prefix() {
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
-  export WINEPREFIX
+  ci_wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-wine.XXXXXX")
+  export WINEPREFIX=$ci_wine_prefix
 }
 
-# remove_wine_prefix: stops the wine server of $WINEPREFIX and its services,
-# then removes the prefix and the folder in /tmp, named in the prefix, that
-# held the server's socket.  Never fails.
+# start_wine [64-bit]: gives this run a wine prefix of its own, made now
+# (cmake/run-under-wine --start), with wine's server kept up until
+# remove_wine_prefix.  Made before the programs start, so that none of them
+# finds it half made, and a time limit or a timed run does not include its
+# making.  With 64-bit, no 32-bit program is to start: only qemu reads
+# QEMU_CPU, and an unknown model makes it refuse at once, so wine's 32-bit
+# half, where installed, is not made under emulation (minutes).
+start_wine() {
+  make_wine_prefix
+  if [ "${1:-}" = 64-bit ]; then
+    export QEMU_CPU=none
+  fi
+  "$ci_root/cmake/run-under-wine" --start
+}
+
+# The filter_test test that prints the versions of the vector code that the
+# processor runs and the one chosen, in one line, "vector versions: VERSION
+# chosen; available here: ...": for the CI stages and the benchmarks alike.
+choice_tests='VectorVersions.*'
+
+# vector_choice LOG [VERSION]: prints the line of filter_test's output LOG
+# that names the versions; with VERSION, fails unless it says that VERSION
+# was chosen.
+vector_choice() {
+  local log=$1 version=${2:-}
+  tr -d '\r' <"$log" | grep -E '^vector versions: ' | awk '!seen[$0]++' | grep . ||
+    echo "(no version chosen in $log)"
+  [ -n "$version" ] || return 0
+  # On the file itself: grep -q at the end of a pipe may stop its writer
+  # with SIGPIPE, which pipefail counts as a failure.
+  grep -q "^vector versions: $version chosen" "$log"
+}
+
+# remove_wine_prefix: stops the wine server of the prefix that
+# make_wine_prefix made, if it made one, and its services, then removes the
+# prefix and the folder in /tmp, named in the prefix, that held the server's
+# socket; a prefix of the caller's own is left alone.  Never fails.
 remove_wine_prefix() {
-  [ -n "${WINEPREFIX:-}" ] || return 0
+  [ -n "${ci_wine_prefix:-}" ] || return 0
+  export WINEPREFIX=$ci_wine_prefix
   wineserver -k 2>/dev/null || true
   local server_dir
   server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "console_start.hpp"
+#include "platform.hpp"
 #include "report_files.hpp"
 #include "section_filter.hpp"
 
@@ -91,6 +93,12 @@ int program_main(int argc, path_char** argv) {
     }
     if (argc < 3) {
         std::fputs(usage_text, stderr);
+        // Started from Explorer, the window would close before the usage
+        // could be read.
+        if (explain_and_wait(argc, console_start_facts())) {
+            std::fputs(console_program_advice, stderr);
+            wait_for_a_key();
+        }
         return exit_usage;
     }
     return run(argv[1], argv[2]);

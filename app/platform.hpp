@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_start.hpp"
 #include "report_streams.hpp"
 #include "section_filter.hpp"
 
@@ -100,3 +101,13 @@ void write_to_standard_error(std::string_view line);
 // its usage, besides --help and -h: "/?" on Windows.  Elsewhere there is none,
 // and "/?" is an ordinary path.
 bool is_system_help_switch(const path_char* argument);
+
+// What the system tells of the console that the program started in
+// (console_start.hpp).  Only Windows opens a console window of its own for a
+// program started from its file manager; elsewhere both facts are false.
+console_start console_start_facts();
+
+// Waits until a key is pressed on the console that is standard input; keys
+// pressed before the call do not count.  Called only where
+// console_start_facts said that standard input is a console.
+void wait_for_a_key();

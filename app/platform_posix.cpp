@@ -109,3 +109,11 @@ void write_to_standard_error(std::string_view line) {
 bool is_system_help_switch(const char*) {
     return false;
 }
+
+console_start console_start_facts() {
+    // A terminal is opened by the user, who keeps it open; no window here
+    // closes as the program ends.
+    return {};
+}
+
+void wait_for_a_key() {}

@@ -286,3 +286,30 @@ bool is_system_help_switch(const wchar_t* argument) {
     // of this one try it first.
     return std::wcscmp(argument, L"/?") == 0;
 }
+
+console_start console_start_facts() {
+    console_start start;
+    // The processes attached to this console: this program alone when the
+    // console was opened for it, as Explorer does; a Command Prompt, a batch
+    // file's interpreter or a console program that started this one shares
+    // its console and is counted too.
+    DWORD processes[2];
+    start.console_is_own = GetConsoleProcessList(processes, 2) == 1;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    start.input_is_console =
+        input != INVALID_HANDLE_VALUE && input != nullptr && GetConsoleMode(input, &mode) != 0;
+    return start;
+}
+
+void wait_for_a_key() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // The key that opened the program may still be waiting to be read.
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD count = 0;
+    while (ReadConsoleInputW(input, &record, 1, &count) != 0 && count == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)
+            return;
+    }
+}

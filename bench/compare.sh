@@ -23,20 +23,16 @@ set -euo pipefail
 
 size_mib=${1:-1024}
 runs=${RUNS:-5}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-compare
-
-source "$root/bench/timing.sh"
+source "$(dirname "$0")/timing.sh"
 require_gnu_time compare.sh
-
-release_build "$root" "$build"
+release_build
 c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
 cc -O2 -o "$build/baseline" "$root/bench/baseline.c"
-cc -O3 -o "$build/floor" "$root/bench/floor.c"
+# Its scan vectorised for this processor, as report-filter's search is.
+cc -O3 -march=native -o "$build/floor" "$root/bench/floor.c"
 filter=${FILTER:-$build/report-filter}
 
-work=$(mktemp -d /dev/shm/report-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work report-bench
 
 # verdict OK: "met" when OK is 1, else "NOT met".
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
@@ -74,7 +70,7 @@ for kind in realistic text; do
     medians=()
     for program in "${programs[@]}"; do
         printf '%-10s %-10s %s\n' "$kind" "$program" "${times[$program]}"
-        medians+=("${wall[$program]}" "${cpu[$program]}")
+        medians+=("${wall[$program]}" "${cpu[$program]}" "${least[$program]}")
     done
     results+=("$kind $bytes $kept ${medians[*]}")
     if [ "$kind" = realistic ]; then
@@ -85,20 +81,24 @@ for kind in realistic text; do
 done
 
 echo
-echo "Reports of $size_mib MiB on /dev/shm, copies to /dev/shm; medians of $runs runs:"
-echo "wall seconds, CPU seconds in brackets"
-printf '%-10s %6s %15s %15s %15s %15s %12s %10s %12s\n' kind kept floor dd report-filter \
-    baseline filter/floor filter/dd base/filter
+echo "Reports of $size_mib MiB on /dev/shm, copies to /dev/shm; $runs runs: the median wall"
+echo "seconds, CPU seconds in brackets, and the least wall seconds; the ratios of the"
+echo "medians, those of the least in brackets"
+printf '%-10s %-7s %6s %13s %13s %13s %13s %13s %13s %13s\n' kind "" kept floor dd \
+    report-filter baseline filter/floor filter/dd base/filter
 for line in "${results[@]}"; do
-    read -r kind bytes kept f fc l lc d dc b bc <<<"$line"
+    read -r kind bytes kept f fc fm l lc lm d dc dm b bc bm <<<"$line"
     if [ "$kind" = realistic ]; then max_floor=1.15 min_speedup=5; else max_floor=1.5 min_speedup=2; fi
-    awk -v k="$kind" -v bytes="$bytes" -v kept="$kept" -v f="$f" -v fc="$fc" -v l="$l" \
-        -v lc="$lc" -v d="$d" -v dc="$dc" -v b="$b" -v bc="$bc" \
-        -v max_floor="$max_floor" -v min_speedup="$min_speedup" 'BEGIN {
+    awk -v k="$kind" -v bytes="$bytes" -v kept="$kept" -v f="$f" -v fc="$fc" -v fm="$fm" \
+        -v l="$l" -v lc="$lc" -v lm="$lm" -v d="$d" -v dc="$dc" -v dm="$dm" -v b="$b" \
+        -v bc="$bc" -v bm="$bm" -v max_floor="$max_floor" -v min_speedup="$min_speedup" 'BEGIN {
         r1 = f / l; r2 = b / f
-        printf "%-10s %5.1f%% %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %6.3f (%5.2f) %12.2f %10.2f %12.2f\n",
-            k, 100 * kept / bytes, l, lc, d, dc, f, fc, b, bc, r1, f / d, r2
-        printf "%10s target filter/floor <= %s: %s (CPU %.2f); base/filter >= %s: %s\n", "",
+        printf "%-10s %-7s %5.1f%% %6.3f (%4.2f) %6.3f (%4.2f) %6.3f (%4.2f) %6.3f (%4.2f)",
+            k, "median", 100 * kept / bytes, l, lc, d, dc, f, fc, b, bc
+        printf " %6.2f (%4.2f) %6.2f (%4.2f) %6.2f (%4.2f)\n", r1, fm / lm, f / d, fm / dm, r2, bm / fm
+        printf "%-10s %-7s %6s %6.3f %6s %6.3f %6s %6.3f %6s %6.3f\n", "", "least", "",
+            lm, "", dm, "", fm, "", bm
+        printf "%18s target filter/floor <= %s: %s (CPU %.2f); base/filter >= %s: %s\n", "",
             max_floor, (r1 <= max_floor ? "met" : "NOT met"), fc / lc, min_speedup,
             (r2 >= min_speedup ? "met" : "NOT met") }'
 done

@@ -8,11 +8,8 @@
 #
 # Needs cmake and a C++ compiler; Linux only.  Builds into build-compare/.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-compare
-
-source "$root/bench/timing.sh"
-release_build "$root" "$build"
+source "$(dirname "$0")/timing.sh"
+release_build
 c++ -std=c++20 -O2 -I"$root/tests" -I"$root/filter" \
     -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
     -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp" \

@@ -20,20 +20,16 @@
 #
 # Needs cmake, a C++ compiler and GNU time as /usr/bin/time (Debian:
 # apt-get install time).  Builds into build-compare/ (WINE=1: with the
-# MinGW-w64 compilers and wine64, into build-bench-windows/, with a new wine
-# prefix under /tmp).  Linux (uses /dev/shm).
+# MinGW-w64 compilers and wine64, the 64-bit Windows tree of CI and the
+# tests, build-win64, with a new wine prefix under /tmp).  Linux (uses
+# /dev/shm).
 set -euo pipefail
 
 size_mib=${1:-64}
 runs=${RUNS:-5}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-compare
-
-source "$root/bench/timing.sh"
+source "$(dirname "$0")/timing.sh"
 require_gnu_time long-line.sh
-
-work=$(mktemp -d /dev/shm/report-long-line.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work report-long-line
 
 bytes=$((size_mib << 20))
 # The line: words and near misses of the headings, no line-feed until its end;
@@ -47,30 +43,21 @@ filler='COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY '
 
 # wine_long_line: the WINE=1 run, from the line made above.
 wine_long_line() {
-    local loader=/usr/lib/wine/wine64 exe
-    build=$root/build-bench-windows
-    echo "building (Release, 64-bit Windows) in $build/win64"
-    # The tree bench/windows.sh builds too, its tests configured as it needs.
-    cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=ON >/dev/null
-    cmake --build "$build/win64" --target report-filter -j2 >/dev/null
-    exe=$build/win64/report-filter.exe
+    local wine=$root/cmake/run-under-wine exe=$root/build-win64/report-filter.exe
+    windows_build report-filter
     source "$root/.ci/lib.sh"
-    make_wine_prefix
-    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     trap 'remove_wine_prefix; rm -rf "$work"' EXIT
-    wineserver -p
-    "$loader" wineboot >/dev/null 2>&1 || true
+    start_wine 64-bit
 
     # The copy is the line with a CR before its line-feed.
     head -c $((bytes - 1)) "$work/line.txt" >"$work/expected.txt"
     printf '\r\n' >>"$work/expected.txt"
     command_of() {
         case $1 in
-            file) command=("$loader" "$exe" "Z:$work/line.txt" "Z:$2") ;;
-            pipe) command=(sh -c 'cat "$1" | "$2" "$3" - "Z:$4"' sh "$work/line.txt" "$loader" "$exe" "$2") ;;
+            file) command=("$wine" "$exe" "Z:$work/line.txt" "Z:$2") ;;
+            pipe) command=(sh -c 'cat "$1" | "$2" "$3" - "Z:$4"' sh "$work/line.txt" "$wine" "$exe" "$2") ;;
             # A start that ends at the missing arguments, its usage unseen.
-            start) command=("$loader" "$exe"); quiet=1 ;;
+            start) command=("$wine" "$exe"); quiet=1 ;;
         esac
     }
     local program
@@ -85,24 +72,19 @@ wine_long_line() {
     rm -f "$work/check.out"
     programs=(file pipe start)
     time_in_turns "$runs" "${programs[@]}"
-    for program in "${programs[@]}"; do
-        printf '%-7s %s\n' "$program" "${times[$program]}"
-    done
+    print_times "${programs[@]}"
     echo
-    echo "One line of $size_mib MiB into report-filter.exe under wine64, copies on /dev/shm;"
-    echo "medians of $runs runs, seconds net of a bare start of wine (${wall[start]} s wall), CPU in brackets"
-    awk -v f="${wall[file]}" -v fc="${cpu[file]}" -v p="${wall[pipe]}" -v pc="${cpu[pipe]}" \
-        -v s="${wall[start]}" -v sc="${cpu[start]}" -v mib="$size_mib" 'BEGIN {
-        printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "from a file", f - s, fc - sc, mib / (f - s)
-        printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "through a pipe (cat | ...)", p - s, pc - sc, mib / (p - s)
-        printf "pipe / file: %.2f\n", (p - s) / (f - s) }'
+    echo "One line of $size_mib MiB into report-filter.exe under wine64, copies on /dev/shm, $runs runs;"
+    echo "wall seconds net of a bare start of wine (${wall[start]} median, ${least[start]} least)"
+    summary "$size_mib" start "file=from a file" "pipe=through a pipe (cat | ...)"
+    echo "pipe / file, medians (least): $(ratio pipe file start)"
 }
 if [ "${WINE:-0}" = 1 ]; then
     wine_long_line
     exit 0
 fi
 
-release_build "$root" "$build"
+release_build
 through_pipe='cat "$1" | "$2" - "$3"'
 "$build/report-filter" "$work/line.txt" "$work/check.out"
 sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$work/check.out"
@@ -122,18 +104,10 @@ command_of() {
 }
 programs=(filter cat lines)
 time_in_turns "$runs" "${programs[@]}"
-
-medians=()
-for program in "${programs[@]}"; do
-    printf '%-7s %s\n' "$program" "${times[$program]}"
-    medians+=("${wall[$program]}" "${cpu[$program]}")
-done
+print_times "${programs[@]}"
 echo
-echo "One line of $size_mib MiB through a pipe (cat | ...), copies on /dev/shm; medians of $runs runs:"
-echo "wall seconds, CPU seconds in brackets"
-awk -v f="${medians[0]}" -v fc="${medians[1]}" -v c="${medians[2]}" -v cc="${medians[3]}" \
-    -v l="${medians[4]}" -v lc="${medians[5]}" -v mib="$size_mib" 'BEGIN {
-    printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "report-filter, one line", f, fc, mib / f
-    printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "cat, the same line", c, cc, mib / c
-    printf "%-28s %6.3f (%5.2f)  %7.0f MiB/s\n", "report-filter, 64-byte lines", l, lc, mib / l
-    printf "one line / cat: %.2f   one line / 64-byte lines: %.2f\n", f / c, f / l }'
+echo "One line of $size_mib MiB through a pipe (cat | ...), copies on /dev/shm, $runs runs; wall seconds"
+summary "$size_mib" "" "filter=report-filter, one line" "cat=cat, the same line" \
+    "lines=report-filter, 64-byte lines"
+echo "one line / cat, medians (least): $(ratio filter cat)"
+echo "one line / 64-byte lines, medians (least): $(ratio filter lines)"

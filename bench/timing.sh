@@ -1,5 +1,18 @@
-# The benchmark scripts' build of report-filter and their timing, sourced by
-# each; `seconds` and `time_in_turns` write into the script's folder `work`.
+# What the benchmark scripts share, sourced by each: the project's folder
+# `root`, the builds of report-filter, the folder `work` for the reports and
+# copies, and the timing, whose `seconds` and `time_in_turns` write into
+# `work`.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The Linux build of the benchmarks.
+build=$root/build-compare
+
+# make_work NAME: makes the folder `work` on /dev/shm, so that no disk is
+# timed, named after NAME; it is removed when the script ends.
+make_work() {
+    work=$(mktemp -d "/dev/shm/$1.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+}
 
 # require_gnu_time SCRIPT: stops SCRIPT with a message unless GNU time is
 # installed as /usr/bin/time.
@@ -10,12 +23,20 @@ require_gnu_time() {
     fi
 }
 
-# release_build ROOT BUILD: builds report-filter from ROOT in Release mode,
-# without its tests, in the folder BUILD, saying where.
+# release_build: builds report-filter in Release mode, without its tests,
+# in the folder `build`, saying where.
 release_build() {
-    echo "building (Release) in $2"
-    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
-    cmake --build "$2" --target report-filter -j2 >/dev/null
+    echo "building (Release) in $build"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=OFF >/dev/null
+    cmake --build "$build" --target report-filter -j2 >/dev/null
+}
+
+# windows_build TARGET...: builds the targets in the 64-bit Windows tree,
+# the one that CI and the tests use (the win64 preset, Release, in
+# build-win64), saying where.
+windows_build() {
+    echo "building (Release, 64-bit Windows) in $root/build-win64"
+    (cd "$root" && cmake --preset win64 >/dev/null && cmake --build --preset win64 --target "$@" >/dev/null)
 }
 
 # seconds CMD...: runs CMD and prints its wall time and its CPU time (user +
@@ -45,12 +66,12 @@ minimum() {
 # array `command` to run PROGRAM writing OUT ($work/PROGRAM.out, removed
 # before each run and after the last), and `quiet=1` to silence its standard
 # error.  Sets the associative arrays `times` (each program's WALL/CPU pairs),
-# `wall` and `cpu` (their medians).
+# `wall` and `cpu` (their medians) and `least` (the least wall time).
 time_in_turns() {
     local runs=$1
     shift
     local programs=("$@") r i program out pairs
-    declare -gA times=() wall=() cpu=()
+    declare -gA times=() wall=() cpu=() least=()
     for ((r = 0; r < runs; r++)); do
         for ((i = 0; i < ${#programs[@]}; i++)); do
             program=${programs[(r + i) % ${#programs[@]}]}
@@ -70,5 +91,41 @@ time_in_turns() {
         read -ra pairs <<<"${times[$program]}"
         wall[$program]=$(median "${pairs[@]%/*}")
         cpu[$program]=$(median "${pairs[@]#*/}")
+        least[$program]=$(minimum "${pairs[@]%/*}")
     done
+}
+
+# print_times PROGRAM...: prints each program's WALL/CPU pairs, a line each.
+print_times() {
+    local program
+    for program in "$@"; do
+        printf '%-9s %s\n' "$program" "${times[$program]}"
+    done
+}
+
+# summary MIB NET PROGRAM=LABEL...: prints a line for each PROGRAM, under its
+# LABEL: its median wall seconds, the median CPU seconds in brackets, its
+# least wall seconds, and MiB/s at the median for MIB MiB.  With NET, the
+# name of a program (a bare start, say), its times are taken off: its median
+# off the medians, its least off the least.
+summary() {
+    local mib=$1 net=$2 item
+    shift 2
+    printf '%-30s %13s %7s %8s\n' "" "median (CPU)" least "MiB/s"
+    for item in "$@"; do
+        awk -v label="${item#*=}" -v w="${wall[${item%%=*}]}" -v c="${cpu[${item%%=*}]}" \
+            -v m="${least[${item%%=*}]}" -v nw="${net:+${wall[$net]}}" \
+            -v nc="${net:+${cpu[$net]}}" -v nm="${net:+${least[$net]}}" -v mib="$mib" 'BEGIN {
+            w -= nw; c -= nc; m -= nm
+            printf "%-30s %6.3f (%5.2f) %7.3f %8.0f\n", label, w, c, m, mib / w }'
+    done
+}
+
+# ratio A B [NET]: prints the ratio of A's median wall time to B's, and in
+# brackets that of their least, each net of NET's as in summary.
+ratio() {
+    local net=${3:-}
+    awk -v a="${wall[$1]}" -v b="${wall[$2]}" -v am="${least[$1]}" -v bm="${least[$2]}" \
+        -v n="${net:+${wall[$net]}}" -v nm="${net:+${least[$net]}}" \
+        'BEGIN { printf "%.2f (%.2f)\n", (a - n) / (b - n), (am - nm) / (bm - nm) }'
 }

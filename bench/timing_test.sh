@@ -22,6 +22,7 @@ check() {
 check "median of an odd count" 2 "$(median 3 1 2)"
 check "median of an even count" 2.5 "$(median 4 1 3 2)"
 check "median of one" 0.25 "$(median 0.25)"
+check "minimum, numbers of unlike length" 0.5 "$(minimum 10 9 0.5 100 1)"
 check "median, numbers of unlike length" 9 "$(median 10 9 100 1 8)"
 
 # Each stand-in notes its name, finds its output removed before it runs,
@@ -39,6 +40,8 @@ for program in a b loud; do
     check "a WALL/CPU pair of $program" 1 "$([[ ${pairs[0]} =~ ^[0-9]+\.[0-9]{3}/[0-9]+\.[0-9]{3}$ ]] && echo 1)"
     check "$program's median wall time" "$(median "${pairs[@]%/*}")" "${wall[$program]}"
     check "$program's median CPU time" "$(median "${pairs[@]#*/}")" "${cpu[$program]}"
+    check "$program's least wall time" "$(printf '%s\n' "${pairs[@]%/*}" | sort -g | head -n 1)" \
+        "${least[$program]}"
     check "$program's output removed at the end" no "$([ -e "$work/$program.out" ] && echo yes || echo no)"
 done
 check "a quiet program's standard error" "" "$(cat "$work/stderr")"
@@ -48,6 +51,14 @@ check "a quiet program's standard error" "" "$(cat "$work/stderr")"
 time_in_turns 1 b 2>/dev/null
 check "a second call's turns" "b " "$(cat "$work/turns")"
 check "a second call's programs" "b" "${!times[*]}"
+
+# Ratios of the medians and of the least, with and without a start taken off.
+declare -A wall=([a]=0.5 [b]=0.3 [start]=0.1) least=([a]=0.3 [b]=0.2 [start]=0.05) cpu=()
+check "ratio" "1.67 (1.50)" "$(ratio a b)"
+check "ratio net of a start" "2.00 (1.67)" "$(ratio a b start)"
+cpu=([a]=0.4 [start]=0.05)
+check "summary net of a start" "A                               0.400 ( 0.35)   0.250      160" \
+    "$(summary 64 start a=A | tail -n 1)"
 
 if [ "$failures" -eq 0 ]; then
     echo "bench/timing.sh: all $checks checks hold"

@@ -10,47 +10,40 @@
 #  - before (when BEFORE names another report-filter.exe): an earlier build;
 # and a bare start of wine (floor.exe without arguments), which is taken
 # off every time.  One wine server stays up for the whole run.  Prints the
-# versions of the heading search and the line-end scans that the program
-# chooses here, checks that the copies agree, then prints per report the
+# versions of the vector code that the program chooses here, checks that the copies agree, then prints per report the
 # medians and minimums, their ratios to the floor, and the write calls of
 # one run of each filter on the copy, counted with strace.
 #
 #   bench/windows.sh [SIZE_MIB] [KIND]     (defaults 1024 and both; RUNS=9)
 #   BEFORE=old/report-filter.exe bench/windows.sh
 #
-# Needs the MinGW-w64 compilers, wine64 and strace.  Builds into
-# build-bench-windows/; the reports and copies are on /dev/shm, one report at
-# a time (a 1024 MiB report and its copies take about 2.5 GiB there), and
-# wine runs in a new prefix under /tmp, removed at the end.
+# Needs the MinGW-w64 compilers, wine64 and strace.  Builds the program in
+# the 64-bit Windows tree that CI and the tests use (build-win64, the win64
+# preset) and the other programs beside it, in build-win64/bench-tools/.  The
+# reports and copies are on /dev/shm, one report at a time (a 1024 MiB
+# report and its copies take about 2.5 GiB there), and wine runs in a new
+# prefix under /tmp, removed at the end.
 set -euo pipefail
 
 size_mib=${1:-1024}
 kinds=${2:-realistic text}
 runs=${RUNS:-9}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench-windows
-loader=/usr/lib/wine/wine64
-
-echo "building in $build"
-cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DREPORT_FILTER_TESTS=ON >/dev/null
-cmake --build "$build/win64" --target report-filter filter_test -j2 >/dev/null
-x86_64-w64-mingw32-gcc -O3 -o "$build/floor.exe" "$root/bench/floor.c"
-x86_64-w64-mingw32-gcc -O2 -o "$build/baseline.exe" "$root/bench/baseline.c"
-c++ -std=c++20 -O2 -o "$build/make_report" "$root/bench/make_report.cpp"
-filter_exe=$build/win64/report-filter.exe
-
+source "$(dirname "$0")/timing.sh"
 source "$root/.ci/lib.sh"
-source "$root/bench/timing.sh"
 
-work=$(mktemp -d /dev/shm/report-bench-windows.XXXXXX)
-make_wine_prefix
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# No 32-bit program is needed: where qemu would run one, it refuses at once.
-export QEMU_CPU=none
+windows_build report-filter filter_test
+filter_exe=$root/build-win64/report-filter.exe
+tools=$root/build-win64/bench-tools
+mkdir -p "$tools"
+# The floor's scan vectorised for this processor, as the program's is.
+x86_64-w64-mingw32-gcc -O3 -march=native -o "$tools/floor.exe" "$root/bench/floor.c"
+x86_64-w64-mingw32-gcc -O2 -o "$tools/baseline.exe" "$root/bench/baseline.c"
+c++ -std=c++20 -O2 -o "$tools/make_report" "$root/bench/make_report.cpp"
+wine=$root/cmake/run-under-wine
+
+make_work report-bench-windows
 trap 'remove_wine_prefix; rm -rf "$work"' EXIT
-wineserver -p
-"$loader" wineboot >/dev/null 2>&1 || true
+start_wine 64-bit
 
 programs=(filter floor start)
 [ -n "${BEFORE:-}" ] && programs+=(before)
@@ -59,18 +52,17 @@ programs=(filter floor start)
 # command_of PROGRAM OUT: sets `command` to the command line that runs it.
 command_of() {
     case $1 in
-        filter) command=("$loader" "$filter_exe" "$report" "Z:$2") ;;
-        floor) command=("$loader" "$build/floor.exe" "$report" "Z:$2" "$kept") ;;
-        baseline) command=("$loader" "$build/baseline.exe" "$report" "Z:$2") ;;
-        before) command=("$loader" "$BEFORE" "$report" "Z:$2") ;;
-        start) command=("$loader" "$build/floor.exe"); quiet=1 ;;
+        filter) command=("$wine" "$filter_exe" "$report" "Z:$2") ;;
+        floor) command=("$wine" "$tools/floor.exe" "$report" "Z:$2" "$kept") ;;
+        baseline) command=("$wine" "$tools/baseline.exe" "$report" "Z:$2") ;;
+        before) command=("$wine" "$BEFORE" "$report" "Z:$2") ;;
+        start) command=("$wine" "$tools/floor.exe"); quiet=1 ;;
     esac
 }
 
 # What the program chooses on this processor, from the tests that print it.
-"$loader" "$build/win64/tests/filter_test.exe" \
-    --gtest_filter='HeadingSearchChoice.TheFilterUsesTheBestVersionByDefault:LineEndVersionChoice.*' |
-    tr -d '\r' | grep -E '^(heading search|line-end scans):' || echo "(this build prints no choice)"
+"$wine" "$root/build-win64/tests/filter_test.exe" --gtest_filter="$choice_tests" >"$work/choice.log"
+vector_choice "$work/choice.log"
 
 # writes PROGRAM: the write calls one run makes to its copy.  Wine's server
 # opens the file and hands the descriptor over, and wine's own requests to
@@ -92,7 +84,7 @@ writes() {
 # it and prints its table.
 measure() {
     local kind=$1
-    "$build/make_report" "$kind" "$size_mib" "$work/lf.txt"
+    "$tools/make_report" "$kind" "$size_mib" "$work/lf.txt"
     sed 's/$/\r/' "$work/lf.txt" >"$work/report.txt"
     rm "$work/lf.txt"
     report=Z:$work/report.txt
@@ -113,12 +105,7 @@ measure() {
     done
 
     time_in_turns "$runs" "${programs[@]}"
-    declare -A least=()
-    for program in "${programs[@]}"; do
-        printf '%-9s %s\n' "$program" "${times[$program]}"
-        read -ra pairs <<<"${times[$program]}"
-        least[$program]=$(minimum "${pairs[@]%/*}")
-    done
+    print_times "${programs[@]}"
 
     echo
     echo "$kind report of $size_mib MiB with CR LF line ends ($bytes bytes, $kept kept), on /dev/shm;"

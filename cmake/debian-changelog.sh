@@ -7,13 +7,15 @@
 # Each "## [X.Y.Z] - YYYY-MM-DD" section becomes an entry for version X.Y.Z,
 # newest first as in CHANGELOG.md; "### Added" and the like become lines of
 # their own, "- " items become "* " items, and the words are kept as they are.
-# The "Unreleased" section is left out: it belongs to no version yet.
+# The "Unreleased" section is left out, as it belongs to no version yet, but
+# its lines are checked as if it were in, so that a line too long fails the
+# build the day it is written rather than the day of the release.
 # CHANGELOG.md gives dates only, and Debian's entries need a time that rises
 # from each entry to the next: an entry's time is noon UTC, a second later
 # for each older entry of the same date.
 # Fails, writing nothing, when the newest section is not VERSION, when a
 # section is empty, or when a line of an entry's text would be longer than
-# 80 characters.
+# 80 characters (2 more than in CHANGELOG.md, for the indent).
 set -eu
 if [ $# -ne 5 ]; then
   echo "usage: $0 CHANGELOG.md PACKAGE VERSION MAINTAINER OUTPUT.gz" >&2
@@ -47,9 +49,12 @@ done)
 text=$(awk -v package="$package" -v version="$version" -v maintainer="$maintainer" \
     -v stamps="$stamps" -v source="$changelog" '
   function fail(message) { print source ": " message > "/dev/stderr"; failed = 1; exit 1 }
+  # Checks a line of the entries, and prints it unless it is in the
+  # Unreleased section, which is checked only.
   function say(line) {
-    if (length(line) > 80) fail("line longer than 80 characters: " line)
-    print line
+    if (length(line) > 80)
+      fail("line " FNR " would be longer than 80 characters in the Debian changelog: " $0)
+    if (!unreleased) print line
   }
   # Ends the open entry with its trailer.
   function close_entry() {
@@ -64,8 +69,9 @@ text=$(awk -v package="$package" -v version="$version" -v maintainer="$maintaine
   }
   /^## / {
     close_entry()
-    skipping = ($0 !~ /^## \[[0-9]/)
-    if (skipping) next
+    unreleased = ($0 ~ /^## \[Unreleased\]/)
+    skipping = ($0 !~ /^## \[[0-9]/) && !unreleased
+    if (skipping || unreleased) { items = 0; blank = 0; next }
     current = $2; gsub(/[][]/, "", current)
     if (entries++ == 0 && current != version)
       fail("the newest version is " current ", the project " version)
@@ -73,7 +79,7 @@ text=$(awk -v package="$package" -v version="$version" -v maintainer="$maintaine
     items = 0; blank = 1
     next
   }
-  current == "" || skipping { next }
+  skipping || (current == "" && !unreleased) { next }
   /^[ \t]*$/ { blank = 1; next }
   {
     if (blank) { say(""); blank = 0 }
