@@ -62,6 +62,25 @@ std::uint64_t bare_line_feeds(std::uint64_t line_feeds, std::uint64_t crs, std::
     return line_feeds & ~(crs << 1 | static_cast<std::uint64_t>(cr_before));
 }
 
+// take_stored for a step of 32 UTF-16 units, which a step has stored as 64
+// bytes at out + done.put from `from`: taken up to the first line-feed unit
+// without a CR unit before it (bit i of `bare` for the unit done.taken + i),
+// which then goes out after the CR unit `cr`.
+void take_stored_units(expansion& done, std::uint64_t bare, const char* cr, const char* from,
+                       char* out) {
+    if (bare == 0) {
+        done.taken += 32;
+        done.put += 64;
+        return;
+    }
+    const auto before = static_cast<std::size_t>(std::countr_zero(bare));
+    done.taken += before + 1;
+    done.put += 2 * before;
+    std::memcpy(out + done.put, cr, 2);
+    std::memcpy(out + done.put + 2, from + 2 * before, 2);
+    done.put += 4;
+}
+
 #ifdef REPORT_FILTER_SSE2
 // Returns the bytes of `bytes` that equal `byte`, as bits.
 std::uint64_t bits_sse2(__m128i bytes, char byte) {
@@ -123,18 +142,8 @@ expansion expand_units_sse2(std::string_view units, std::string_view bytes, cons
         const __m128i high = _mm_loadu_si128(at + 1);
         const std::uint64_t line_feeds = bits_sse2(low, '\n') | bits_sse2(high, '\n') << 16;
         const std::uint64_t crs = bits_sse2(low, '\r') | bits_sse2(high, '\r') << 16;
-        const std::uint64_t bare = bare_line_feeds(line_feeds, crs, units, done.taken, after_cr);
-        if (bare == 0) {
-            done.taken += 32;
-            done.put += 64;
-            continue;
-        }
-        const auto before = static_cast<std::size_t>(std::countr_zero(bare));
-        done.taken += before + 1;
-        done.put += 2 * before;
-        std::memcpy(out + done.put, cr, 2);
-        std::memcpy(out + done.put + 2, from + 2 * before, 2);
-        done.put += 4;
+        take_stored_units(done, bare_line_feeds(line_feeds, crs, units, done.taken, after_cr), cr,
+                          from, out);
     }
     return done;
 }
@@ -161,6 +170,29 @@ __attribute__((target("avx2"))) expansion expand_avx2(std::string_view text, boo
         const std::uint64_t line_feeds = bits_avx2(low, '\n') | bits_avx2(high, '\n') << 32;
         const std::uint64_t crs = bits_avx2(low, '\r') | bits_avx2(high, '\r') << 32;
         take_stored(done, bare_line_feeds(line_feeds, crs, text, done.taken, after_cr), 64, out);
+    }
+    return done;
+}
+
+// The steps of expand_units_sse2 with AVX2: the 32 units in one vector.
+__attribute__((target("avx2"))) expansion expand_units_avx2(std::string_view units,
+                                                            std::string_view bytes,
+                                                            const char* cr, bool after_cr,
+                                                            char* out, std::size_t room,
+                                                            expansion done) {
+    while (units.size() - done.taken >= 32 && bytes.size() - 2 * done.taken >= 64 &&
+           room - done.put >= 64 + 2) {
+        const char* const from = bytes.data() + 2 * done.taken;
+        const auto* at = reinterpret_cast<const __m256i*>(from);
+        auto* to = reinterpret_cast<__m256i*>(out + done.put);
+        _mm256_storeu_si256(to, _mm256_loadu_si256(at));
+        _mm256_storeu_si256(to + 1, _mm256_loadu_si256(at + 1));
+        const __m256i narrowed =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units.data() + done.taken));
+        take_stored_units(done,
+                          bare_line_feeds(bits_avx2(narrowed, '\n'), bits_avx2(narrowed, '\r'),
+                                          units, done.taken, after_cr),
+                          cr, from, out);
     }
     return done;
 }
@@ -218,8 +250,12 @@ expansion expand_unit_line_ends_with(vector_version version, std::string_view un
     const char* const cr = encoding == text_encoding::utf16_big_endian ? "\0\r" : "\r\0";
     const char* const end = units.data() + units.size();
     expansion done;
-#ifdef REPORT_FILTER_SSE2
     // A report written on Windows ends every line in CR LF: whole steps.
+#ifdef REPORT_FILTER_AVX2
+    if (version == vector_version::avx2)
+        done = expand_units_avx2(units, bytes, cr, after_cr, out, room, done);
+#endif
+#ifdef REPORT_FILTER_SSE2
     if (version != vector_version::portable)
         done = expand_units_sse2(units, bytes, cr, after_cr, out, room, done);
 #endif
