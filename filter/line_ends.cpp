@@ -23,14 +23,42 @@
 
 namespace {
 
-// Puts out a line-feed at text[at], with a CR before it unless one is there.
-// Returns how many bytes it put out.
-std::size_t put_line_feed(std::string_view text, std::size_t at, bool after_cr, char* out) {
-    const bool has_cr = at != 0 ? text[at - 1] == '\r' : after_cr;
-    if (!has_cr)
-        *out++ = '\r';
-    *out = '\n';
-    return has_cr ? 1 : 2;
+// The rest of an expansion, a line-feed at a time, from `done` on: the run
+// of units before the next line-feed copied as bytes, `width` a unit (the
+// last unit perhaps shorter), then the line-feed, with the CR unit `cr`
+// before it unless a CR is there.  For 8-bit text the units are the bytes.
+// The search stops where the room does: a caller expanding a long line
+// through a small buffer calls again for every buffer's worth, and a search
+// to the line's end each time would cost its square.
+expansion expand_rest(vector_version version, std::string_view units, std::string_view bytes,
+                      std::size_t width, const char* cr, bool after_cr, char* out,
+                      std::size_t room, expansion done) {
+    const char* const end = units.data() + units.size();
+    while (done.taken != units.size()) {
+        const char* const rest = units.data() + done.taken;
+        const char* const stop =
+            rest + std::min(static_cast<std::size_t>(end - rest), (room - done.put) / width);
+        const char* const lf = find_byte_with(version, rest, stop, '\n');
+        const auto run = static_cast<std::size_t>(lf - rest);
+        const std::size_t from = width * done.taken;
+        const std::size_t size = std::min(width * run, bytes.size() - from);
+        std::memcpy(out + done.put, bytes.data() + from, size);
+        done.put += size;
+        done.taken += run;
+        if (lf == stop)
+            break;  // the text, or the room, has run out
+        const bool has_cr = done.taken != 0 ? units[done.taken - 1] == '\r' : after_cr;
+        if (room - done.put < (has_cr ? 1 : 2) * width)
+            break;
+        if (!has_cr) {
+            std::memcpy(out + done.put, cr, width);
+            done.put += width;
+        }
+        std::memcpy(out + done.put, bytes.data() + width * done.taken, width);
+        done.put += width;
+        ++done.taken;
+    }
+    return done;
 }
 
 // Takes the bytes of the text from done.taken, `width` of them at most,
@@ -217,38 +245,14 @@ expansion expand_line_ends_with(vector_version version, std::string_view text, b
     if (version != vector_version::portable)
         done = expand_sse2(text, after_cr, out, room, done);
 #endif
-    const char* const end = text.data() + text.size();
-    while (done.taken != text.size()) {
-        // The search stops where the room does: a caller expanding a long
-        // line through a small buffer calls again for every buffer's worth,
-        // and a search to the line's end each time would cost its square.
-        const char* const rest = text.data() + done.taken;
-        const char* const stop =
-            rest + std::min(static_cast<std::size_t>(end - rest), room - done.put);
-        const char* const lf = find_byte_with(version, rest, stop, '\n');
-        const auto run = static_cast<std::size_t>(lf - rest);
-        std::memcpy(out + done.put, rest, run);
-        done.put += run;
-        done.taken += run;
-        if (lf == stop)
-            break;  // the text, or the room, has run out
-        const bool has_cr = done.taken != 0 ? text[done.taken - 1] == '\r' : after_cr;
-        if (room - done.put < (has_cr ? 1u : 2u))
-            break;
-        done.put += put_line_feed(text, done.taken, after_cr, out + done.put);
-        ++done.taken;
-    }
-    return done;
+    return expand_rest(version, text, text, 1, "\r", after_cr, out, room, done);
 }
 
-// The vector steps, then a line-feed at a time: the run of units before it
-// copied as bytes, then the line-feed, with a CR unit before it unless one
-// is there.
+// The vector steps, then the rest a line-feed at a time.
 expansion expand_unit_line_ends_with(vector_version version, std::string_view units,
                                      std::string_view bytes, text_encoding encoding,
                                      bool after_cr, char* out, std::size_t room) {
     const char* const cr = encoding == text_encoding::utf16_big_endian ? "\0\r" : "\r\0";
-    const char* const end = units.data() + units.size();
     expansion done;
     // A report written on Windows ends every line in CR LF: whole steps.
 #ifdef REPORT_FILTER_AVX2
@@ -259,31 +263,5 @@ expansion expand_unit_line_ends_with(vector_version version, std::string_view un
     if (version != vector_version::portable)
         done = expand_units_sse2(units, bytes, cr, after_cr, out, room, done);
 #endif
-    while (done.taken != units.size()) {
-        // As in expand_line_ends_with, the search stops where the room does.
-        const char* const rest = units.data() + done.taken;
-        const char* const stop =
-            rest + std::min(static_cast<std::size_t>(end - rest), (room - done.put) / 2);
-        const char* const lf = find_byte_with(version, rest, stop, '\n');
-        const auto run = static_cast<std::size_t>(lf - rest);
-        // The last unit may be a single odd byte.
-        const std::size_t from = 2 * done.taken;
-        const std::size_t size = std::min(2 * run, bytes.size() - from);
-        std::memcpy(out + done.put, bytes.data() + from, size);
-        done.put += size;
-        done.taken += run;
-        if (lf == stop)
-            break;  // the units, or the room, have run out
-        const bool has_cr = done.taken != 0 ? units[done.taken - 1] == '\r' : after_cr;
-        if (room - done.put < (has_cr ? 2u : 4u))
-            break;
-        if (!has_cr) {
-            std::memcpy(out + done.put, cr, 2);
-            done.put += 2;
-        }
-        std::memcpy(out + done.put, bytes.data() + 2 * done.taken, 2);
-        done.put += 2;
-        ++done.taken;
-    }
-    return done;
+    return expand_rest(version, units, bytes, 2, cr, after_cr, out, room, done);
 }
