@@ -68,7 +68,8 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
     // A pipe or a full disk may take part of a write: the rest follows.
     while (!bytes.empty()) {
-        const ssize_t put = write(fileno(stream), bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
+        const ssize_t put =
+            write(fileno(stream), bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
         if (put < 0) {
             if (errno == EINTR)
                 continue;

@@ -18,6 +18,19 @@
 
 namespace {
 
+// Returns the system's handle under a C runtime stream, or
+// INVALID_HANDLE_VALUE.
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Whether `handle` is a console's.
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+           GetConsoleMode(handle, &mode) != 0;
+}
+
 // Returns the facts about the file behind an open handle.
 file_facts facts_of_handle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -109,14 +122,14 @@ int read_error() {
 }  // namespace
 
 std::FILE* open_path(const wchar_t* path, const char* mode) {
-    // Opened in text mode, as every report file was; take_over_line_ends
-    // then puts a file that is not a console into binary mode.
+    // Opened in text mode, as every report file was; prepare_streams then
+    // puts a stream that is not a console input into binary mode.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path, wide_mode.c_str());
 }
 
 file_facts facts_of_stream(std::FILE* stream) {
-    return facts_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+    return facts_of_handle(handle_of(stream));
 }
 
 file_facts facts_of_path(const wchar_t* path) {
@@ -160,9 +173,7 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
 }
 
 bool is_windows_console(std::FILE* stream) {
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD console_mode = 0;
-    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0;
+    return is_console(handle_of(stream));
 }
 
 int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
@@ -185,7 +196,7 @@ int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encodi
     if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
         shown.remove_prefix(1);
     mark_passed = true;
-    HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    HANDLE console = handle_of(stream);
     while (!shown.empty()) {
         DWORD written = 0;
         const auto count = static_cast<DWORD>(std::min<std::size_t>(shown.size(), 16384));
@@ -224,7 +235,7 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     // standard stream that the process started without has no handle, or
     // one that is no file, pipe or device (the C runtime's placeholder).
     // Refused now, it fails before the output is emptied, as elsewhere.
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    const HANDLE handle = handle_of(stream);
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
         return true;
     SetLastError(NO_ERROR);
@@ -268,9 +279,8 @@ void write_to_standard_error(std::string_view line) {
     // through WriteConsoleW.  A redirected standard error (a file or pipe)
     // gets UTF-8 bytes through the C runtime's text stream, which writes the
     // line-feed as CR LF.
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
-    DWORD console_mode = 0;
-    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &console_mode) != 0) {
+    HANDLE handle = handle_of(stderr);
+    if (is_console(handle)) {
         const std::wstring wide = widened(line);
         DWORD written = 0;
         if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
@@ -295,10 +305,7 @@ console_start console_start_facts() {
     // its console and is counted too.
     DWORD processes[2];
     start.console_is_own = GetConsoleProcessList(processes, 2) == 1;
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    start.input_is_console =
-        input != INVALID_HANDLE_VALUE && input != nullptr && GetConsoleMode(input, &mode) != 0;
+    start.input_is_console = is_console(GetStdHandle(STD_INPUT_HANDLE));
     return start;
 }
 

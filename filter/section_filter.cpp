@@ -62,15 +62,16 @@ bool resize(block_buffer& buffer, std::size_t size) {
 // (text_encoding.hpp), and a unit is two bytes, the last one perhaps one.
 struct block_view {
     const char* text;
+    std::size_t text_size;
     char* bytes;
     std::size_t bytes_size;
-    unsigned unit_shift;  // log2 of the bytes in a unit
+    text_encoding encoding;
 };
 
 // Returns the bytes as read from the unit at `at` on.
 char* bytes_at(const block_view& block, const char* at) {
     const auto unit = static_cast<std::size_t>(at - block.text);
-    return block.bytes + std::min(unit << block.unit_shift, block.bytes_size);
+    return block.bytes + std::min(unit * unit_size(block.encoding), block.bytes_size);
 }
 
 // Hands kept bytes to the output; returns 0 or the errno of the failed
@@ -85,8 +86,7 @@ int write_kept(const report_sink& output, const char* data, std::size_t size,
 // The two destinations of a block's kept lines.  Each has the same three
 // steps: start_block before the block is filtered, keep for every kept
 // piece, finish_block to write what is left, which returns 0 or the errno
-// of the failed write.  Both learn the report's encoding before any line
-// is kept.
+// of the failed write.
 
 // Kept lines as read: their bytes moved to the block's front as they are
 // found, only ever towards the front, so they share the block with the bytes
@@ -94,7 +94,6 @@ int write_kept(const report_sink& output, const char* data, std::size_t size,
 // with one write.
 struct gathered_lines {
     const report_sink& output;
-    text_encoding encoding = text_encoding::eight_bit;
     char* start = nullptr;  // the kept bytes: [start, end)
     char* end = nullptr;
 };
@@ -114,9 +113,9 @@ void keep(gathered_lines& kept, const block_view& block, const char* begin, cons
     kept.end += size;
 }
 
-int finish_block(gathered_lines& kept) {
+int finish_block(gathered_lines& kept, const block_view& block) {
     return write_kept(kept.output, kept.start, static_cast<std::size_t>(kept.end - kept.start),
-                      kept.encoding);
+                      block.encoding);
 }
 
 // Kept lines by Windows' rules: expanded into CR LF in a buffer of their own
@@ -128,7 +127,6 @@ int finish_block(gathered_lines& kept) {
 struct expanded_lines {
     const report_sink& output;
     vector_version version;
-    text_encoding encoding = text_encoding::eight_bit;
     block_buffer buffer;
     std::size_t size = 0;  // the kept bytes: buffer.data[0, size)
     int error = 0;         // errno of an early write, which failed
@@ -140,14 +138,13 @@ void start_block(expanded_lines& kept, const block_view&) {
 
 // Expands as much of the units, and the bytes they stand for, as fits in the
 // buffer's room.
-expansion expand_some(expanded_lines& kept, std::string_view units, std::string_view bytes,
-                      bool after_cr) {
+expansion expand_some(expanded_lines& kept, text_encoding encoding, std::string_view units,
+                      std::string_view bytes, bool after_cr) {
     char* const out = kept.buffer.data + kept.size;
     const std::size_t room = kept.buffer.size - kept.size;
-    if (kept.encoding == text_encoding::eight_bit)
+    if (encoding == text_encoding::eight_bit)
         return expand_line_ends_with(kept.version, bytes, after_cr, out, room);
-    return expand_unit_line_ends_with(kept.version, units, bytes, kept.encoding, after_cr, out,
-                                      room);
+    return expand_unit_line_ends_with(kept.version, units, bytes, encoding, after_cr, out, room);
 }
 
 // Keeps the units [begin, end) of the block, whole lines.
@@ -155,26 +152,26 @@ void keep(expanded_lines& kept, const block_view& block, const char* begin, cons
     std::string_view units(begin, static_cast<std::size_t>(end - begin));
     const char* const from = bytes_at(block, begin);
     std::string_view bytes(from, static_cast<std::size_t>(bytes_at(block, end) - from));
-    const std::size_t unit_size = std::size_t{1} << block.unit_shift;
+    const std::size_t width = unit_size(block.encoding);
     bool after_cr = false;  // kept lines start after a line-feed
     while (kept.error == 0) {
-        const expansion done = expand_some(kept, units, bytes, after_cr);
+        const expansion done = expand_some(kept, block.encoding, units, bytes, after_cr);
         kept.size += done.put;
         if (done.taken == units.size())
             return;
-        kept.error = write_kept(kept.output, kept.buffer.data, kept.size, kept.encoding);
+        kept.error = write_kept(kept.output, kept.buffer.data, kept.size, block.encoding);
         kept.size = 0;
         if (done.taken != 0)
             after_cr = units[done.taken - 1] == '\r';
         units.remove_prefix(done.taken);
-        bytes.remove_prefix(std::min(done.taken * unit_size, bytes.size()));
+        bytes.remove_prefix(std::min(done.taken * width, bytes.size()));
     }
 }
 
-int finish_block(expanded_lines& kept) {
+int finish_block(expanded_lines& kept, const block_view& block) {
     if (kept.error != 0)
         return kept.error;
-    return write_kept(kept.output, kept.buffer.data, kept.size, kept.encoding);
+    return write_kept(kept.output, kept.buffer.data, kept.size, block.encoding);
 }
 
 // Which heading acts on the line: the first of sounding, profile and
@@ -279,17 +276,16 @@ bool grow(report_block& block) {
     return block.bytes.size <= SIZE_MAX / 2 && resize(block.bytes, block.bytes.size * 2);
 }
 
-// The view of bytes[0, filled) that the line logic filters, narrowing the
-// units that have arrived since the last read when the report is in UTF-16;
-// `text_size` is set to the units in view, `fresh` to where the ones not
-// yet looked at for a line-feed start.  An odd byte at the end of the input
-// stands as a unit of its own, one that is no part of a heading or a line
-// end.  Returns false when there is no memory for the units.
+// Sets `view` to bytes[0, filled) as the line logic filters them, narrowing
+// the units that have arrived since the last read when the report is in
+// UTF-16, and `fresh` to where the units not yet looked at for a line-feed
+// start.  An odd byte at the end of the input stands as a unit of its own,
+// one that is no part of a heading or a line end.  Returns false when there
+// is no memory for the units.
 bool view_block(report_block& block, vector_version version, std::size_t filled, bool at_end,
-                block_view& view, std::size_t& text_size, std::size_t& fresh) {
-    view = {block.bytes.data, block.bytes.data, filled, 0};
+                block_view& view, std::size_t& fresh) {
     if (block.encoding == text_encoding::eight_bit) {
-        text_size = filled;
+        view = {block.bytes.data, filled, block.bytes.data, filled, block.encoding};
         return true;
     }
     const std::size_t units_needed = block.bytes.size / 2 + 1;
@@ -299,10 +295,10 @@ bool view_block(report_block& block, vector_version version, std::size_t filled,
     narrow_units_with(version, block.bytes.data + 2 * block.carried_units,
                       whole_units - block.carried_units, block.encoding,
                       block.units.data + block.carried_units);
-    text_size = whole_units;
+    std::size_t text_size = whole_units;
     if (at_end && filled % 2 != 0)
         block.units.data[text_size++] = static_cast<char>(0xFF);
-    view = {block.units.data, block.bytes.data, filled, 1};
+    view = {block.units.data, text_size, block.bytes.data, filled, block.encoding};
     fresh = block.carried_units;
     return true;
 }
@@ -310,17 +306,16 @@ bool view_block(report_block& block, vector_version version, std::size_t filled,
 // Moves the unfinished line that follows the first `whole` units of the
 // view to the block's start.  While one long line builds up, nothing has
 // been filtered and it stays where it is.
-void carry_rest(report_block& block, const block_view& view, std::size_t whole,
-                std::size_t text_size) {
+void carry_rest(report_block& block, const block_view& view, std::size_t whole) {
     const char* const rest = bytes_at(view, view.text + whole);
     const std::size_t rest_size = view.bytes_size - static_cast<std::size_t>(rest - view.bytes);
     if (whole != 0 && rest_size != 0) {
         std::memmove(block.bytes.data, rest, rest_size);
         if (block.encoding != text_encoding::eight_bit)
-            std::memmove(block.units.data, block.units.data + whole, text_size - whole);
+            std::memmove(block.units.data, block.units.data + whole, view.text_size - whole);
     }
     block.carried = rest_size;
-    block.carried_units = text_size - whole;
+    block.carried_units = view.text_size - whole;
 }
 
 // Whether the first `filled` bytes of a report tell its encoding: two of
@@ -352,7 +347,6 @@ filter_outcome filter_blocks(const report_source& input, const filter_options& o
         // A failed read ends the input as its end does: the lines before it,
         // an unfinished last one included, are decided and written first.
         bool at_end = got.size == 0 || got.error != 0;
-        int read_error = got.error;
         std::size_t filled = block.carried + (got.error != 0 ? 0 : got.size);
         std::size_t fresh = block.carried;  // the bytes not yet looked at
 
@@ -365,11 +359,11 @@ filter_outcome filter_blocks(const report_source& input, const filter_options& o
                 block.encoding = encoding_of(static_cast<unsigned char>(data[0]),
                                              static_cast<unsigned char>(data[1]));
             block.encoding_known = true;
-            kept.encoding = block.encoding;
             fresh = 0;
         }
         // Windows' 0x1A ends the input where it stands, as the end does;
-        // nothing after it is read, and a failure after it is none.
+        // nothing after it is read.  (The bytes of a failed read are none,
+        // so a 0x1A is only ever met among bytes that arrived whole.)
         if (options.rules == text_rules::windows &&
             block.encoding == text_encoding::eight_bit) {
             const char* const stop =
@@ -377,28 +371,26 @@ filter_outcome filter_blocks(const report_source& input, const filter_options& o
             if (stop != data + filled) {
                 filled = static_cast<std::size_t>(stop - data);
                 at_end = true;
-                read_error = 0;
             }
         }
 
         block_view view;
-        std::size_t text_size = 0;
-        if (!view_block(block, options.version, filled, at_end, view, text_size, fresh))
+        if (!view_block(block, options.version, filled, at_end, view, fresh))
             return {stream_failure::reading, ENOMEM};
         // Whole lines only; an unfinished line waits for the next read,
         // unless the input has ended.  The carried part holds no line-feed,
         // so only the new units need a look.
         const std::size_t whole =
-            at_end ? text_size : past_last_line_feed(view.text, fresh, text_size);
+            at_end ? view.text_size : past_last_line_feed(view.text, fresh, view.text_size);
         start_block(kept, view);
         filter_lines(state, options.version, view, view.text, view.text + whole, kept);
-        if (const int error = finish_block(kept))
+        if (const int error = finish_block(kept, view))
             return {stream_failure::writing, error};
-        if (read_error != 0)
-            return {stream_failure::reading, read_error};
+        if (got.error != 0)
+            return {stream_failure::reading, got.error};
         if (at_end)
             return {};
-        carry_rest(block, view, whole, text_size);
+        carry_rest(block, view, whole);
     }
 }
 
@@ -414,7 +406,7 @@ filter_outcome filter_report(const report_source& input, const report_sink& outp
     // The CR LF buffer, needed only for writing, is had first, so that a
     // block size too large for it fails as a write.  It holds a unit of
     // UTF-16 in CR LF, four bytes, whatever the block size.
-    expanded_lines kept{output, options.version, text_encoding::eight_bit, {}, 0, 0};
+    expanded_lines kept{output, options.version, {}, 0, 0};
     if (block_size > SIZE_MAX / 2 || !resize(kept.buffer, std::max<std::size_t>(2 * block_size, 4)))
         return {stream_failure::writing, ENOMEM};
     return filter_blocks(input, options, block_size, kept);

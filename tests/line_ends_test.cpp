@@ -182,26 +182,44 @@ std::unique_ptr<char[]> exact_copy(std::string_view text) {
     return block;
 }
 
-// Expands all of `text` with `version`, the text in a heap block of its own
-// and the output in one of `room` bytes, calling again where a call stopped
-// as the filter does.  Returns what was put out.
-std::string expanded_in_pieces(vector_version version, std::string_view text, bool after_cr,
+// One call of an expansion: of the units, standing for the bytes, after a CR
+// or not, into out[0, room).
+using expand_call = std::function<expansion(std::string_view units, std::string_view bytes,
+                                            bool after_cr, char* out, std::size_t room)>;
+
+// Expands all of `units`, standing for `bytes` (`width` bytes a unit, the
+// last perhaps fewer), with `expand` into an output of `room` bytes, calling
+// again where a call stopped, as the filter does.  Returns what was put out.
+std::string expanded_in_pieces(const expand_call& expand, std::string_view units,
+                               std::string_view bytes, std::size_t width, bool after_cr,
                                std::size_t room) {
-    const std::unique_ptr<char[]> in = exact_copy(text);
     const std::unique_ptr<char[]> out(new char[room]);
-    std::string_view rest(in.get(), text.size());
     std::string written;
-    while (!rest.empty()) {
-        const expansion done = expand_line_ends_with(version, rest, after_cr, out.get(), room);
+    while (!units.empty()) {
+        const expansion done = expand(units, bytes, after_cr, out.get(), room);
         EXPECT_GT(done.taken, 0u) << "no progress, room " << room;
         EXPECT_LE(done.put, room);
         if (done.taken == 0 || done.put > room)
             return written + "<stopped>";
         written.append(out.get(), done.put);
-        after_cr = rest[done.taken - 1] == '\r';
-        rest.remove_prefix(done.taken);
+        after_cr = units[done.taken - 1] == '\r';
+        units.remove_prefix(done.taken);
+        bytes.remove_prefix(std::min(width * done.taken, bytes.size()));
     }
     return written;
+}
+
+// Expands all of 8-bit `text` with `version`, the text in a heap block of its
+// own, so that the sanitizers see a byte read past it.
+std::string expanded_in_pieces(vector_version version, std::string_view text, bool after_cr,
+                               std::size_t room) {
+    const std::unique_ptr<char[]> in = exact_copy(text);
+    const std::string_view copy(in.get(), text.size());
+    const expand_call expand = [version](std::string_view units, std::string_view, bool cr,
+                                         char* out, std::size_t size) {
+        return expand_line_ends_with(version, units, cr, out, size);
+    };
+    return expanded_in_pieces(expand, copy, copy, 1, after_cr, room);
 }
 
 // What the expansion must put out: the text written by the rules, after a
@@ -293,9 +311,7 @@ TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
 }
 
 // Expands all of a UTF-16 text with `version`, its units narrowed and its
-// bytes in heap blocks of their own and the output in one of `room` bytes,
-// calling again where a call stopped, as the filter does.  Returns what was
-// put out.
+// bytes in heap blocks of their own.
 std::string units_expanded_in_pieces(vector_version version, std::string_view bytes,
                                      text_encoding encoding, std::size_t room) {
     const std::size_t count = (bytes.size() + 1) / 2;
@@ -305,24 +321,14 @@ std::string units_expanded_in_pieces(vector_version version, std::string_view by
     if (bytes.size() % 2 != 0)
         units[count - 1] = static_cast<char>(0xFF);
     const std::unique_ptr<char[]> narrowed = exact_copy({units.get(), count});
-    const std::unique_ptr<char[]> out(new char[room]);
-    std::string_view rest_units(narrowed.get(), count);
-    std::string_view rest_bytes(in.get(), bytes.size());
-    bool after_cr = false;
-    std::string written;
-    while (!rest_units.empty()) {
-        const expansion done = expand_unit_line_ends_with(version, rest_units, rest_bytes,
-                                                          encoding, after_cr, out.get(), room);
-        EXPECT_GT(done.taken, 0u) << "no progress, room " << room;
-        EXPECT_LE(done.put, room);
-        if (done.taken == 0 || done.put > room)
-            return written + "<stopped>";
-        written.append(out.get(), done.put);
-        after_cr = rest_units[done.taken - 1] == '\r';
-        rest_units.remove_prefix(done.taken);
-        rest_bytes.remove_prefix(std::min(2 * done.taken, rest_bytes.size()));
-    }
-    return written;
+    const expand_call expand = [version, encoding](std::string_view units_left,
+                                                   std::string_view bytes_left, bool cr,
+                                                   char* out, std::size_t size) {
+        return expand_unit_line_ends_with(version, units_left, bytes_left, encoding, cr, out,
+                                          size);
+    };
+    return expanded_in_pieces(expand, {narrowed.get(), count}, {in.get(), bytes.size()}, 2,
+                              false, room);
 }
 
 // Random UTF-16 text heavy in CR and line-feed units and in units that look
