@@ -12,6 +12,8 @@
 #
 # FILTER=PATH times another build of report-filter in its place (an older
 # version, say); the memory figures are still taken of this tree's build.
+# BEFORE=PATH times another build beside it, in the same turns, checks that
+# its copies are the same, and prints the ratio of the two.
 #
 # Needs cmake, a C and a C++ compiler, and GNU time as /usr/bin/time
 # (Debian: apt-get install time).  Builds into build-compare/.  Times are
@@ -46,10 +48,13 @@ command_of() {
         floor) command=("$build/floor" "$report" "$2" "$kept"); quiet=1 ;;
         dd) command=(dd if="$report" of="$2" bs=1M status=none) ;;
         baseline) command=("$build/baseline" "$report" "$2") ;;
+        before) command=("$BEFORE" "$report" "$2") ;;
     esac
 }
 
 programs=(filter floor dd baseline)
+[ -n "${BEFORE:-}" ] && programs+=(before)
+befores=()
 results=()
 for kind in realistic text; do
     report=$work/$kind.txt
@@ -63,16 +68,25 @@ for kind in realistic text; do
         echo "FAIL: report-filter and the baseline disagree on the $kind report" >&2
         exit 1
     fi
+    if [ -n "${BEFORE:-}" ]; then
+        "$BEFORE" "$report" "$work/before.out"
+        if ! cmp -s "$work/filter.out" "$work/before.out"; then
+            echo "FAIL: report-filter and BEFORE disagree on the $kind report" >&2
+            exit 1
+        fi
+    fi
     kept=$(stat -c %s "$work/filter.out")
     dd if="$report" of="$work/dd.out" bs=1M status=none
 
     time_in_turns "$runs" "${programs[@]}"
     medians=()
-    for program in "${programs[@]}"; do
-        printf '%-10s %-10s %s\n' "$kind" "$program" "${times[$program]}"
+    print_times "${programs[@]}" | sed "s/^/$kind /"
+    # The table below has the four programs' columns; BEFORE has a line of its own.
+    for program in filter floor dd baseline; do
         medians+=("${wall[$program]}" "${cpu[$program]}" "${least[$program]}")
     done
     results+=("$kind $bytes $kept ${medians[*]}")
+    [ -n "${BEFORE:-}" ] && befores+=("$kind: report-filter / before, medians (least): $(ratio filter before)")
     if [ "$kind" = realistic ]; then
         big_report=$report
     else
@@ -101,6 +115,10 @@ for line in "${results[@]}"; do
         printf "%18s target filter/floor <= %s: %s (CPU %.2f); base/filter >= %s: %s\n", "",
             max_floor, (r1 <= max_floor ? "met" : "NOT met"), fc / lc, min_speedup,
             (r2 >= min_speedup ? "met" : "NOT met") }'
+done
+
+for line in "${befores[@]}"; do
+    echo "$line"
 done
 
 # peak_kib INPUT: report-filter's peak resident memory on INPUT, in KiB.

@@ -18,6 +18,10 @@
 #   bench/long-line.sh [SIZE_MIB]      (default 64; RUNS=5 timed runs each)
 #   WINE=1 bench/long-line.sh [SIZE_MIB]
 #
+# BEFORE=PATH times another build of the program (an .exe with WINE=1) on
+# the line through the pipe beside it, in the same turns, and prints the
+# ratio of the two.
+#
 # Needs cmake, a C++ compiler and GNU time as /usr/bin/time (Debian:
 # apt-get install time).  Builds into build-compare/ (WINE=1: with the
 # MinGW-w64 compilers and wine64, the 64-bit Windows tree of CI and the
@@ -56,12 +60,13 @@ wine_long_line() {
         case $1 in
             file) command=("$wine" "$exe" "Z:$work/line.txt" "Z:$2") ;;
             pipe) command=(sh -c 'cat "$1" | "$2" "$3" - "Z:$4"' sh "$work/line.txt" "$wine" "$exe" "$2") ;;
+            before) command=(sh -c 'cat "$1" | "$2" "$3" - "Z:$4"' sh "$work/line.txt" "$wine" "$BEFORE" "$2") ;;
             # A start that ends at the missing arguments, its usage unseen.
             start) command=("$wine" "$exe"); quiet=1 ;;
         esac
     }
     local program
-    for program in file pipe; do
+    for program in file pipe ${BEFORE:+before}; do
         command_of "$program" "$work/check.out"
         "${command[@]}"
         if ! cmp -s "$work/expected.txt" "$work/check.out"; then
@@ -70,7 +75,7 @@ wine_long_line() {
         fi
     done
     rm -f "$work/check.out"
-    programs=(file pipe start)
+    programs=(file pipe start ${BEFORE:+before})
     time_in_turns "$runs" "${programs[@]}"
     print_times "${programs[@]}"
     echo
@@ -78,6 +83,7 @@ wine_long_line() {
     echo "wall seconds net of a bare start of wine (${wall[start]} median, ${least[start]} least)"
     summary "$size_mib" start "file=from a file" "pipe=through a pipe (cat | ...)"
     echo "pipe / file, medians (least): $(ratio pipe file start)"
+    [ -z "${BEFORE:-}" ] || echo "pipe / before through the pipe, medians (least): $(ratio pipe before start)"
 }
 if [ "${WINE:-0}" = 1 ]; then
     wine_long_line
@@ -100,9 +106,10 @@ command_of() {
         filter) command=(sh -c "$through_pipe" sh "$work/line.txt" "$build/report-filter" "$2") ;;
         cat) command=(sh -c 'cat "$1" | cat >"$2"' sh "$work/line.txt" "$2") ;;
         lines) command=(sh -c "$through_pipe" sh "$work/lines.txt" "$build/report-filter" "$2") ;;
+        before) command=(sh -c "$through_pipe" sh "$work/line.txt" "$BEFORE" "$2") ;;
     esac
 }
-programs=(filter cat lines)
+programs=(filter cat lines ${BEFORE:+before})
 time_in_turns "$runs" "${programs[@]}"
 print_times "${programs[@]}"
 echo
@@ -111,3 +118,4 @@ summary "$size_mib" "" "filter=report-filter, one line" "cat=cat, the same line"
     "lines=report-filter, 64-byte lines"
 echo "one line / cat, medians (least): $(ratio filter cat)"
 echo "one line / 64-byte lines, medians (least): $(ratio filter lines)"
+[ -z "${BEFORE:-}" ] || echo "one line / before, medians (least): $(ratio filter before)"

@@ -11,6 +11,9 @@
 #                                       program under wine64, net of a bare
 #                                       start of wine
 #
+# BEFORE=PATH times another build of the program (an .exe with WINE=1)
+# beside it, in the same turns, checks its copy and prints the ratio.
+#
 # Builds into build-compare/ (Linux) or the win64 tree (WINE=1); the report
 # and copies are on /dev/shm.  Needs iconv.
 set -euo pipefail
@@ -27,6 +30,7 @@ if [ -n "${WINE:-}" ]; then
     x86_64-w64-mingw32-gcc -O3 -march=native -o "$tools/floor.exe" "$root/bench/floor.c"
     wine=$root/cmake/run-under-wine
     filter=("$wine" "$root/build-win64/report-filter.exe")
+    before=("$wine" "${BEFORE:-}")
     floor=("$wine" "$tools/floor.exe")
     prefix=Z:
 else
@@ -34,6 +38,7 @@ else
     tools=$build
     cc -O3 -march=native -o "$tools/floor" "$root/bench/floor.c"
     filter=("$build/report-filter")
+    before=("${BEFORE:-}")
     floor=("$tools/floor")
     prefix=
 fi
@@ -56,6 +61,7 @@ report=$prefix$work/report.txt
 command_of() {
     case $1 in
         filter) command=("${filter[@]}" "$report" "$prefix$2") ;;
+        before) command=("${before[@]}" "$report" "$prefix$2") ;;
         floor) command=("${floor[@]}" "$report" "$prefix$2" "$kept"); quiet=1 ;;
         start) command=("${floor[@]}"); quiet=1 ;;
     esac
@@ -72,8 +78,17 @@ if ! "$build/report-filter" "$work/report8.txt" - | cmp -s - "$work/copy8.txt"; 
     exit 1
 fi
 rm -f "$work/copy8.txt" "$work/report8.txt"
+if [ -n "${BEFORE:-}" ]; then
+    command_of before "$work/before.out"
+    "${command[@]}"
+    if ! cmp -s "$work/filter.out" "$work/before.out"; then
+        echo "FAIL: the copies of report-filter and BEFORE differ" >&2
+        exit 1
+    fi
+fi
 
 programs=(filter floor)
+[ -n "${BEFORE:-}" ] && programs+=(before)
 net=
 [ -n "${WINE:-}" ] && { programs+=(start); net=start; }
 time_in_turns "$runs" "${programs[@]}"
@@ -82,3 +97,4 @@ echo
 echo "report in UTF-16LE of $size_mib MiB ($kept bytes kept), on /dev/shm; medians of $runs runs${net:+, net of a bare start of wine}"
 summary "$size_mib" "$net" filter=report-filter floor="read all, write the kept"
 echo "report-filter / floor: $(ratio filter floor $net)"
+[ -z "${BEFORE:-}" ] || echo "report-filter / before: $(ratio filter before $net)"
