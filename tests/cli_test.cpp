@@ -25,6 +25,13 @@ const std::string filtered_report =
     "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\n"
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
 const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
+const std::string usage_text =
+    "usage: report-filter INPUT OUTPUT\n"
+    "       report-filter --help | --version\n"
+    "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
+    "profile-format sections and leaving out the bodies of the sounding-format\n"
+    "and apparent-resistivity sections.  A path of - means standard input\n"
+    "(INPUT) or standard output (OUTPUT).\n";
 
 // What the C runtime says when a folder is opened as a file.
 const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";
@@ -238,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, SameFile, ::testing::ValuesIn(same_file_cases()),
     [](const ::testing::TestParamInfo<same_file>& info) { return std::string(info.param.name); });
 
+// The whole usage text, and nothing more: the advice for a double-click,
+// and the wait for a key that it announces, belong to a console window of
+// the program's own alone, never to a run from a shell or a program.
 TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     // Options are matched whole: one that only begins like --help, -h or
     // --version is a path, and alone it is one argument too few.
@@ -249,15 +259,13 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
         const program_run r = run(arguments);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_EQ(r.out, "") << name;
-        EXPECT_EQ(r.err.substr(0, as_written(usage_first_line).size()),
-                  as_written(usage_first_line)) << name;
+        EXPECT_EQ(r.err, as_written(usage_text)) << name;
     }
     for (const std::string help : {"--help", "-h"}) {
         const program_run r = run({help});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out.substr(0, as_written(usage_first_line).size()),
-                  as_written(usage_first_line));
+        EXPECT_EQ(r.out, as_written(usage_text));
     }
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);
