@@ -57,6 +57,7 @@ bool replacing_agreed(const path_char* input_path, const path_char* output_path)
         return true;
     write_to_standard_error(
         replace_question(path_for_report(input_path), path_for_report(output_path)));
+    std::fflush(stderr);  // a redirected standard error may hold it back
     const bool yes = answers_yes(read_a_key());
     write_to_standard_error("\n");
     return yes;
@@ -123,6 +124,7 @@ int program_main(int argc, path_char** argv) {
         // could be read.
         if (explain_and_wait(argc, console_start_facts())) {
             std::fputs(console_program_advice, stderr);
+            std::fflush(stderr);  // a redirected standard error may hold it back
             read_a_key();
         }
         return exit_usage;
