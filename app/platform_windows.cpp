@@ -188,7 +188,8 @@ int show_units(std::FILE* stream, std::string_view bytes, text_encoding encoding
 
 std::FILE* open_path(const wchar_t* path, const char* mode) {
     // Opened in text mode, as every report file was; prepare_streams then
-    // puts a stream that is not a console input into binary mode.
+    // puts a stream that is not an input from a character device into
+    // binary mode.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path, wide_mode.c_str());
 }
