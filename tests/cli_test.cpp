@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.hpp"
 #include "run_program.hpp"
 #include "section_filter.hpp"
 #include "test_files.hpp"
@@ -18,20 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
 const std::string filtered_report =
     "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\n"
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
 const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
-const std::string usage_text =
-    "usage: report-filter INPUT OUTPUT\n"
-    "       report-filter --help | --version\n"
-    "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
-    "profile-format sections and leaving out the bodies of the sounding-format\n"
-    "and apparent-resistivity sections.  A path of - means standard input\n"
-    "(INPUT) or standard output (OUTPUT).\n";
 
 // What the C runtime says when a folder is opened as a file.
 const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";

@@ -64,6 +64,11 @@ TEST(ConsolePieces, KeepASurrogatePairWhole) {
         ASSERT_FALSE(sizes.empty());
         EXPECT_EQ(sizes.front(), c.first_piece) << c.pair_at;
     }
+    // A text that fits goes whole, even one that ends in a first half:
+    // nothing follows to finish it.
+    std::u16string fitting(unit_room, u'a');
+    fitting.back() = u'\xD83D';
+    EXPECT_EQ(pieces_of(std::u16string_view(fitting)), (std::vector<std::size_t>{unit_room}));
     // First halves with no second ones: each piece is one unit short, and
     // the text still goes out whole.
     std::u16string lone(unit_room + 1, u'\xD83D');

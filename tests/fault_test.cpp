@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "posix_launch.hpp"
+#include "program_texts.hpp"
 #include "reference_model.hpp"
 #include "test_files.hpp"
 
@@ -44,10 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
-const std::string earlier_result = "earlier result\n";
 
 // About 214 KB of opening text, all of it kept, that goes out in one write:
 // more than a file may grow to in the row that limits it.

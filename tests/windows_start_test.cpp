@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.hpp"
 #include "reference_model.hpp"
 #include "run_program_windows.hpp"
 #include "test_files.hpp"
@@ -29,17 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
-const std::string earlier_result = "earlier result\n";
-const std::string usage_text =
-    "usage: report-filter INPUT OUTPUT\n"
-    "       report-filter --help | --version\n"
-    "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
-    "profile-format sections and leaving out the bodies of the sounding-format\n"
-    "and apparent-resistivity sections.  A path of - means standard input\n"
-    "(INPUT) or standard output (OUTPUT).\n";
 
 // How long a start where no one is at the keyboard may take to end: a
 // program that waits for a key never ends by itself.
