@@ -1,8 +1,9 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
 // reading what has arrived, the standard descriptors, writing to standard
-// error and the console the program started in.  Each system has one source file implementing this header:
-// platform_posix.cpp or platform_windows.cpp.
+// error and the console the program started in.  Each system has one
+// source file implementing this header: platform_posix.cpp or
+// platform_windows.cpp.
 #pragma once
 
 #include <array>
@@ -30,8 +31,8 @@ struct file_facts {
     bool regular = false;    // an ordinary disk file, not a device or pipe
     bool directory = false;
     // The volume and the file's number on it, which together identify the
-    // file itself, whatever name or link reached it.  Windows numbers files
-    // in 128 bits where it can; 64 do elsewhere, the rest are then 0.
+    // file itself, whatever name or link reached it.  Windows numbers a file
+    // in 128 bits where it can; where a system uses 64, the second half is 0.
     std::uint64_t volume = 0;
     std::array<std::uint64_t, 2> index{};
 };

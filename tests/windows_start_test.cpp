@@ -9,14 +9,19 @@
 // Where no one can press a key the program must end at once, with the usage
 // and status 2; from Explorer it explains and waits for a key, and asks
 // before it replaces an existing output, which stays byte for byte as it
-// was until the answer is yes.  The test reads the started program's
-// console and types into it, as a person at its window would.
+// was until the answer is yes.  The test reads what the program says on
+// standard error, sent to a file, and types at its console's keyboard, as a
+// person at its window would.  Each start has a time limit: a program that
+// waits for a key where no one can press one fails the test instead of
+// hanging it.
 //
 // A shown console window needs a display: under wine, the DISPLAY of an X
 // server (the CI stage starts Xvfb); without one, those starts are skipped.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <vector>
