@@ -39,6 +39,45 @@ need_windows_tools() {
   need_command wine wine
 }
 
+# need_display_tools: notes what start_display and the console tests need:
+# an X server without a screen for wine's console windows, and script, which
+# starts a program on a pseudo-terminal.
+need_display_tools() {
+  need_command Xvfb xvfb
+  need_command script bsdutils
+}
+
+# start_display: starts an X server without a screen (Xvfb), which shows the
+# console windows of the programs that wine starts in a console of their
+# own, and exports its DISPLAY; stop_display ends it.  Started before wine's
+# server, whose programs take the display they find at their start.
+start_display() {
+  local number_file
+  number_file=$(mktemp)
+  # Xvfb writes the number of the display it chose once it takes clients.
+  Xvfb -displayfd 3 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  ci_display_pid=$!
+  local _
+  for _ in $(seq 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$number_file" ] || { echo "error: Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
+  DISPLAY=:$(head -n 1 "$number_file")
+  export DISPLAY
+  rm -f "$number_file"
+  echo "Xvfb on display $DISPLAY"
+}
+
+# stop_display: ends the X server that start_display started, if it did.
+# Never fails.
+stop_display() {
+  [ -n "${ci_display_pid:-}" ] || return 0
+  kill "$ci_display_pid" 2>/dev/null || true
+  wait "$ci_display_pid" 2>/dev/null || true
+  ci_display_pid=
+}
+
 # install_missing: installs the packages noted as missing, without their
 # recommendations, says which, and forgets them; does nothing when none is.
 install_missing() {

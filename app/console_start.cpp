@@ -1,12 +1,23 @@
 #include "console_start.hpp"
 
+bool someone_at_the_keyboard(console_start start) {
+    // A console shared with another process stays open after this one ends,
+    // and a caller that waits for the program would wait for a key nobody
+    // sees; a console without a window, or a hidden one, has nobody at it;
+    // with input from a file or pipe, no key may ever come.
+    return start.console_is_own && start.window_visible && start.input_is_console;
+}
+
 bool explain_and_wait(int argc, console_start start) {
     // Two arguments (argc 3) run the filter: a shortcut that carries both
-    // paths works as it always did.  A console shared with another process
-    // stays open after this one ends, so there is no need to wait, and a
-    // caller that waits for the program would wait for a key nobody sees.
-    // With input from a file or pipe, no key may ever come.
-    return argc <= 2 && start.console_is_own && start.input_is_console;
+    // paths works as it always did.
+    return argc <= 2 && someone_at_the_keyboard(start);
+}
+
+bool ask_before_replacing(console_start start, bool output_exists) {
+    // A shortcut that carries both paths asks too, once its copy exists:
+    // the system tells it from a drop by nothing.
+    return output_exists && someone_at_the_keyboard(start);
 }
 
 const char* const console_program_advice =
@@ -22,3 +33,16 @@ const char* const console_program_advice =
     "Path).  README.txt, beside report-filter.exe, says more.\n"
     "\n"
     "Press any key to close this window.\n";
+
+std::string replace_question(std::string_view input, std::string_view output) {
+    std::string question = "report-filter is to write a shorter copy of\n    ";
+    question.append(input);
+    question.append("\nin place of the existing file\n    ");
+    question.append(output);
+    question.append("\nwhich would be lost.  Replace it?  Press Y for yes, any other key for no: ");
+    return question;
+}
+
+bool answers_yes(char32_t key) {
+    return key == U'y' || key == U'Y';
+}

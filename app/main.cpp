@@ -1,7 +1,8 @@
 // report-filter INPUT OUTPUT: writes a shorter copy of a survey report.
 //
 // Exit status: 0 on success, 1 when a file cannot be opened, read, written or
-// closed (or input and output are the same file), 2 for a usage error.
+// closed (or input and output are the same file, or the person asked
+// before an existing output was replaced said no), 2 for a usage error.
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,13 @@ constexpr const char* usage_text =
     "and apparent-resistivity sections.  A path of - means standard input\n"
     "(INPUT) or standard output (OUTPUT).\n";
 
+// Whether a failed write or close, which returned `error`, failed because
+// the output is a pipe whose reader has gone: every platform calls that
+// EPIPE (platform.hpp).
+bool reader_has_gone(int error) {
+    return error == EPIPE;
+}
+
 // Reports a failed pass; a reader that went away (a closed pipe) is the
 // normal end of a filter in a pipeline and is not reported.
 void report_failed_pass(const filter_outcome& outcome, const path_char* input_path,
@@ -38,6 +46,21 @@ void report_failed_pass(const filter_outcome& outcome, const path_char* input_pa
         report_error(input_path, outcome.error);
     else if (!reader_has_gone(outcome.error))
         report_error(output_path, outcome.error);
+}
+
+// Whether the output may be replaced: always, but where someone at the
+// keyboard of a console window of the program's own, as after two reports
+// dropped on it in Explorer, is to say so first.
+bool replacing_agreed(const path_char* input_path, const path_char* output_path) {
+    const bool output_exists = !argument_is(output_path, "-") && facts_of_path(output_path).regular;
+    if (!ask_before_replacing(console_start_facts(), output_exists))
+        return true;
+    write_to_standard_error(
+        replace_question(path_for_report(input_path), path_for_report(output_path)));
+    std::fflush(stderr);  // a redirected standard error may hold it back
+    const bool yes = answers_yes(read_a_key());
+    write_to_standard_error("\n");
+    return yes;
 }
 
 // Filters input_path to output_path.  Returns the exit status.
@@ -53,6 +76,10 @@ int run(const path_char* input_path, const path_char* output_path) {
     }
     if (*output_path != 0 && is_same_file(input.stream.get(), output_path)) {
         report(output_path, "input and output are the same file");
+        return exit_failure;
+    }
+    if (!replacing_agreed(input_path, output_path)) {
+        report(output_path, "not replaced");
         return exit_failure;
     }
     opened_stream output = open_output(output_path);
@@ -97,7 +124,8 @@ int program_main(int argc, path_char** argv) {
         // could be read.
         if (explain_and_wait(argc, console_start_facts())) {
             std::fputs(console_program_advice, stderr);
-            wait_for_a_key();
+            std::fflush(stderr);  // a redirected standard error may hold it back
+            read_a_key();
         }
         return exit_usage;
     }

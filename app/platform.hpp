@@ -1,10 +1,12 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
-// reading what has arrived, the standard descriptors and writing to standard
-// error.  Each system has one source file implementing this header:
-// platform_posix.cpp or platform_windows.cpp.
+// reading what has arrived, the standard descriptors, writing to standard
+// error and the console the program started in.  Each system has one
+// source file implementing this header: platform_posix.cpp or
+// platform_windows.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,8 +30,11 @@ struct file_facts {
     bool known = false;      // the file could be examined at all
     bool regular = false;    // an ordinary disk file, not a device or pipe
     bool directory = false;
-    std::uintmax_t volume = 0;  // with `index`, identifies the file itself,
-    std::uintmax_t index = 0;   // whatever name or link reached it
+    // The volume and the file's number on it, which together identify the
+    // file itself, whatever name or link reached it.  Windows numbers a file
+    // in 128 bits where it can; where a system uses 64, the second half is 0.
+    std::uint64_t volume = 0;
+    std::array<std::uint64_t, 2> index{};
 };
 
 // Opens the file at `path` as a text stream with the fopen mode "r" or "w".
@@ -51,22 +56,26 @@ void reserve_standard_streams();
 
 // Puts the two report streams into the modes in which the filter applies
 // the system's text-stream rules itself, and returns those rules for its
-// options.  On Windows both streams become binary, but for a console input,
-// whose typing the C runtime's text mode reads in the console's own way,
-// and the filter applies Windows' rules (line_ends.hpp); elsewhere there
-// are no such rules.
+// options.  On Windows both streams become binary, but for an input that is
+// a character device (a console, NUL, a COM port), which keeps the C
+// runtime's text mode, and the filter applies Windows' rules
+// (line_ends.hpp); elsewhere there are no such rules.
 text_rules prepare_streams(std::FILE* input, std::FILE* output);
 
 // Reads at most `size` bytes from the descriptor under `stream`, returning
 // as soon as some have arrived, as the system's own read does, rather than
 // waiting for the whole request as the C library's stream reads do.  A
-// stream left in text mode keeps the system's translation.
+// stream left in text mode keeps the system's translation.  A Windows
+// character device is asked for at most console_piece_bytes at a time
+// (console_pieces.hpp).
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
 
 // Writes all of `bytes` to the descriptor under `stream`, with as few
 // system writes as the system allows, past the C library's buffer, and
-// retries a write that a signal interrupted.  Returns 0 or the errno of the
-// failed write.
+// retries a write that a signal interrupted or that took only part of the
+// bytes.  Returns 0 or the errno of the failed write, taken from the
+// system's own code at the failure: EPIPE for a pipe whose reader has gone,
+// on every system.
 int write_descriptor(std::FILE* stream, std::string_view bytes);
 
 // Whether `stream` is a Windows console, which shows text rather than
@@ -74,11 +83,12 @@ int write_descriptor(std::FILE* stream, std::string_view bytes);
 // call to the system.  Never elsewhere.
 bool is_windows_console(std::FILE* stream);
 
-// Shows kept lines of a report in UTF-16 (in `encoding`'s byte order) as
-// text on the Windows console under `stream`.  Returns 0 or the errno of the
-// failed write.  Elsewhere there is no such console, and the bytes are
-// written as they are.
-int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding);
+// Shows kept lines of a report in `encoding` on the Windows console under
+// `stream`, in pieces that every console takes (console_pieces.hpp):
+// 8-bit lines as the bytes they are, UTF-16 ones as text.  Returns 0 or the
+// errno of the failed write.  Elsewhere there is no such console, and the
+// bytes are written as they are.
+int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding);
 
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only
@@ -86,10 +96,6 @@ int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encodi
 // Where closed standard streams get no stand-in (Windows), also whether it
 // has nothing behind it at all.  False where the system cannot tell.
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
-
-// Whether a failed write or close, which set errno to `error`, failed
-// because the output is a pipe whose reader has gone.
-bool reader_has_gone(int error);
 
 // Returns `path` as the bytes an error report shows for it.
 std::string path_for_report(path_view path);
@@ -104,10 +110,12 @@ bool is_system_help_switch(const path_char* argument);
 
 // What the system tells of the console that the program started in
 // (console_start.hpp).  Only Windows opens a console window of its own for a
-// program started from its file manager; elsewhere both facts are false.
+// program started from its file manager; elsewhere every fact is false.
 console_start console_start_facts();
 
-// Waits until a key is pressed on the console that is standard input; keys
-// pressed before the call do not count.  Called only where
-// console_start_facts said that standard input is a console.
-void wait_for_a_key();
+// Waits until a key that types a character is pressed on the console that
+// is standard input, and returns that character; keys pressed before the
+// call do not count, nor do Shift, Ctrl and the like alone.  Returns 0 when
+// the console can no longer be read.  Called only where console_start_facts
+// said that standard input is a console.
+char32_t read_a_key();

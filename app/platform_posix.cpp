@@ -16,8 +16,8 @@ file_facts facts_from(const struct stat& info) {
     facts.known = true;
     facts.regular = S_ISREG(info.st_mode);
     facts.directory = S_ISDIR(info.st_mode);
-    facts.volume = static_cast<std::uintmax_t>(info.st_dev);
-    facts.index = static_cast<std::uintmax_t>(info.st_ino);
+    facts.volume = static_cast<std::uint64_t>(info.st_dev);
+    facts.index[0] = static_cast<std::uint64_t>(info.st_ino);
     return facts;
 }
 
@@ -84,17 +84,13 @@ bool is_windows_console(std::FILE*) {
     return false;
 }
 
-int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding) {
+int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding) {
     return write_descriptor(stream, bytes);
 }
 
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     const int flags = fcntl(fileno(stream), F_GETFL);
     return flags != -1 && (flags & O_ACCMODE) == (to_be_written ? O_RDONLY : O_WRONLY);
-}
-
-bool reader_has_gone(int error) {
-    return error == EPIPE;
 }
 
 std::string path_for_report(std::string_view path) {
@@ -117,4 +113,6 @@ console_start console_start_facts() {
     return {};
 }
 
-void wait_for_a_key() {}
+char32_t read_a_key() {
+    return 0;
+}

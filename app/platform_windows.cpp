@@ -5,7 +5,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
+
+#include "console_pieces.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -41,11 +44,21 @@ file_facts facts_of_handle(HANDLE handle) {
     facts.known = true;
     facts.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     facts.regular = !facts.directory && GetFileType(handle) == FILE_TYPE_DISK;
-    // Volume serial number and file index name the file itself, as device
-    // and inode numbers do elsewhere: hard links and any spelling of the
-    // name (case, short names, "." and "..") lead to the same pair.
-    facts.volume = info.dwVolumeSerialNumber;
-    facts.index = (static_cast<std::uintmax_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // Volume serial number and file id name the file itself, as device and
+    // inode numbers do elsewhere: hard links and any spelling of the name
+    // (case, short names, "." and "..") lead to the same pair.  The 128-bit
+    // id, from Windows 8 on, is the one that ReFS keeps unique; the 64-bit
+    // index serves where the system has no other (Windows 7).
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+        facts.volume = id.VolumeSerialNumber;
+        static_assert(sizeof id.FileId.Identifier == sizeof facts.index);
+        std::memcpy(facts.index.data(), id.FileId.Identifier, sizeof facts.index);
+    } else {
+        facts.volume = info.dwVolumeSerialNumber;
+        facts.index[0] =
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
     return facts;
 }
 
@@ -98,13 +111,14 @@ bool granted_access(HANDLE handle, ACCESS_MASK& access) {
     return true;
 }
 
-// Returns the errno for a failed _read.  Every failure counts, whatever the
-// handle: only a read that returns 0 is the end of the input (the C runtime
-// gives that for a pipe whose writer has closed it).  The C runtime calls a
-// system error that it has no errno for EINVAL, as if the program had asked
-// wrongly: a pipe that its other end disconnected is called EPIPE here, and
-// any other such failure (a share that dropped, a device that failed) EIO.
-int read_error() {
+// Returns the errno for a failed _read or _write, called at once, while
+// _doserrno still holds the system's code for the failure.  The C runtime
+// calls a system error that it has no errno for EINVAL, as if the program
+// had asked wrongly: a pipe whose other end has gone is called EPIPE here
+// (a write to it fails with ERROR_NO_DATA, "the pipe is being closed", and
+// under wine with ERROR_PIPE_NOT_CONNECTED, as a read does), and any other
+// such failure (a share that dropped, a device that failed) EIO.
+int error_of_failed_call() {
     const int error = errno != 0 ? errno : EIO;
     if (error != EINVAL)
         return error;
@@ -112,18 +126,70 @@ int read_error() {
     case 0:  // the C runtime's own check of the arguments, not the system's
     case ERROR_INVALID_PARAMETER:
         return EINVAL;
+    case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_BROKEN_PIPE:
         return EPIPE;
     default:
         return EIO;
     }
 }
 
+// Writes all of `bytes` to descriptor `descriptor`.  Returns 0 or the errno
+// of the failed write.
+int write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        errno = 0;
+        const int put = _write(descriptor, bytes.data(), count);
+        if (put < 0)
+            return error_of_failed_call();
+        if (put == 0)
+            return ENOSPC;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
+}
+
+// Shows UTF-16 text (in `encoding`'s byte order) on the console under
+// `stream`.  Returns 0 or the errno of the failed write.
+int show_units(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
+    // WriteConsoleW takes units in the machine's order, whatever the
+    // console's code page.  The mark at a report's start is shown as
+    // nothing, and a last odd byte, which no character holds, as U+FFFD.
+    static bool mark_passed = false;
+    std::wstring units;
+    units.reserve(bytes.size() / 2 + 1);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<wchar_t>(encoding == text_encoding::utf16_big_endian
+                                                 ? (first << 8 | second)
+                                                 : (second << 8 | first)));
+    }
+    if (bytes.size() % 2 != 0)
+        units.push_back(L'\xFFFD');
+    std::wstring_view shown = units;
+    if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
+        shown.remove_prefix(1);
+    mark_passed = true;
+    HANDLE console = handle_of(stream);
+    while (!shown.empty()) {
+        DWORD written = 0;
+        const auto count = static_cast<DWORD>(console_piece(shown));
+        if (WriteConsoleW(console, shown.data(), count, &written, nullptr) == 0 || written == 0)
+            return EIO;
+        shown.remove_prefix(written);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::FILE* open_path(const wchar_t* path, const char* mode) {
     // Opened in text mode, as every report file was; prepare_streams then
-    // puts a stream that is not a console input into binary mode.
+    // puts a stream that is not an input from a character device into
+    // binary mode.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path, wide_mode.c_str());
 }
@@ -146,9 +212,11 @@ file_facts facts_of_path(const wchar_t* path) {
 }
 
 text_rules prepare_streams(std::FILE* input, std::FILE* output) {
-    // A console input keeps the C runtime's text mode, which reads what is
-    // typed in the console's own way: CR LF as a line-feed, Ctrl+Z as the
-    // end.  Every other stream is binary, so that a report in UTF-16 arrives
+    // An input that is a character device keeps the C runtime's text mode,
+    // which reads what is typed at a console in the console's own way: CR LF
+    // as a line-feed, Ctrl+Z as the end.  _isatty says so of every such
+    // device, NUL and COM ports too, which the text mode reads in the same
+    // way.  Every other stream is binary, so that a report in UTF-16 arrives
     // and leaves byte for byte, and the filter applies the text-stream rules
     // itself; what a console output gets is then what the C runtime's text
     // mode would have written.  Neither call can fail on an open descriptor
@@ -163,12 +231,17 @@ text_rules prepare_streams(std::FILE* input, std::FILE* output) {
 
 read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     // The C runtime's own read returns what a pipe or console has at hand
-    // instead of waiting for the rest.  A console, left in text mode, has
-    // CR LF read as a line-feed here.
-    const auto count = static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
-    const int got = _read(_fileno(stream), buffer, count);
+    // instead of waiting for the rest.  A character device, left in text
+    // mode, has CR LF read as a line-feed here.  Every failure counts,
+    // whatever the handle: only a read that returns 0 is the end of the
+    // input (the C runtime gives that for a pipe whose writer has closed it).
+    const int descriptor = _fileno(stream);
+    const std::size_t room = _isatty(descriptor) != 0 ? console_piece_bytes : INT_MAX;
+    const auto count = static_cast<unsigned int>(std::min(size, room));
+    errno = 0;
+    const int got = _read(descriptor, buffer, count);
     if (got < 0)
-        return {0, read_error()};
+        return {0, error_of_failed_call()};
     return {static_cast<std::size_t>(got), 0};
 }
 
@@ -176,33 +249,15 @@ bool is_windows_console(std::FILE* stream) {
     return is_console(handle_of(stream));
 }
 
-int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
-    // WriteConsoleW takes units in little-endian order, whatever the
-    // console's code page.  The mark at a report's start is shown as
-    // nothing, and a last odd byte, which no character holds, as U+FFFD.
-    static bool mark_passed = false;
-    std::wstring units;
-    units.reserve(bytes.size() / 2 + 1);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(static_cast<wchar_t>(encoding == text_encoding::utf16_big_endian
-                                                 ? (first << 8 | second)
-                                                 : (second << 8 | first)));
-    }
-    if (bytes.size() % 2 != 0)
-        units.push_back(L'\xFFFD');
-    std::wstring_view shown = units;
-    if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
-        shown.remove_prefix(1);
-    mark_passed = true;
-    HANDLE console = handle_of(stream);
-    while (!shown.empty()) {
-        DWORD written = 0;
-        const auto count = static_cast<DWORD>(std::min<std::size_t>(shown.size(), 16384));
-        if (WriteConsoleW(console, shown.data(), count, &written, nullptr) == 0 || written == 0)
-            return EIO;
-        shown.remove_prefix(written);
+int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
+    if (encoding != text_encoding::eight_bit)
+        return show_units(stream, bytes, encoding);
+    const int descriptor = _fileno(stream);
+    while (!bytes.empty()) {
+        const std::size_t piece = console_piece(bytes);
+        if (const int error = write_all(descriptor, bytes.substr(0, piece)); error != 0)
+            return error;
+        bytes.remove_prefix(piece);
     }
     return 0;
 }
@@ -210,18 +265,7 @@ int show_units_on_console(std::FILE* stream, std::string_view bytes, text_encodi
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
     // The C runtime's own write, in binary mode, hands the bytes to the
     // system whole: one write a block.
-    const int descriptor = _fileno(stream);
-    while (!bytes.empty()) {
-        const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-        errno = 0;
-        const int put = _write(descriptor, bytes.data(), count);
-        if (put < 0)
-            return errno != 0 ? errno : EIO;
-        if (put == 0)
-            return ENOSPC;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return 0;
+    return write_all(_fileno(stream), bytes);
 }
 
 void reserve_standard_streams() {
@@ -247,17 +291,6 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     const ACCESS_MASK needed =
         to_be_written ? FILE_WRITE_DATA | FILE_APPEND_DATA : FILE_READ_DATA;
     return (access & needed) == 0;
-}
-
-bool reader_has_gone(int error) {
-    // A write to a pipe whose reader has gone fails with ERROR_NO_DATA ("the
-    // pipe is being closed"; wine says ERROR_PIPE_NOT_CONNECTED), which the
-    // C runtime reports as EINVAL; its _doserrno keeps the system's own code.
-    if (error == EPIPE)
-        return true;
-    const unsigned long code = _doserrno;
-    return error == EINVAL && (code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED ||
-                               code == ERROR_BROKEN_PIPE);
 }
 
 std::string path_for_report(std::wstring_view path) {
@@ -305,18 +338,29 @@ console_start console_start_facts() {
     // its console and is counted too.
     DWORD processes[2];
     start.console_is_own = GetConsoleProcessList(processes, 2) == 1;
+    // A console made without a window (CREATE_NO_WINDOW) has none to show;
+    // a new console's window starts as the starter's startup information
+    // says, hidden for SW_HIDE.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    const bool hidden =
+        (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
+    start.window_visible = GetConsoleWindow() != nullptr && !hidden;
     start.input_is_console = is_console(GetStdHandle(STD_INPUT_HANDLE));
     return start;
 }
 
-void wait_for_a_key() {
+char32_t read_a_key() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     // The key that opened the program may still be waiting to be read.
     FlushConsoleInputBuffer(input);
     INPUT_RECORD record;
     DWORD count = 0;
     while (ReadConsoleInputW(input, &record, 1, &count) != 0 && count == 1) {
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)
-            return;
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        if (record.EventType == KEY_EVENT && key.bKeyDown && key.uChar.UnicodeChar != 0)
+            return key.uChar.UnicodeChar;
     }
+    return 0;
 }

@@ -70,8 +70,8 @@ report_source source_of(std::FILE* input) {
 report_sink sink_of(std::FILE* output) {
     const bool console = is_windows_console(output);
     return {[output, console](std::string_view bytes, text_encoding encoding) {
-        if (console && encoding != text_encoding::eight_bit)
-            return show_units_on_console(output, bytes, encoding);
+        if (console)
+            return show_on_console(output, bytes, encoding);
         return write_descriptor(output, bytes);
     }};
 }
@@ -105,12 +105,13 @@ opened_stream open_output(const path_char* path) {
 }
 
 int close_output(stream_ptr output) {
+    // Nothing is written through the stream's buffer (write_descriptor goes
+    // past it), so only the close itself can fail: a failed delayed write
+    // on a network share shows up here.  Standard output is closed too, so
+    // that it is checked alike.
     std::FILE* stream = output.release();
     errno = 0;
-    // fclose flushes first; a full disk or a failed delayed write shows up
-    // here, and standard output is closed too so that it is checked alike.
-    const bool failed = std::ferror(stream) != 0;
-    if (std::fclose(stream) != 0 || failed)
+    if (std::fclose(stream) != 0)
         return errno != 0 ? errno : EIO;
     return 0;
 }

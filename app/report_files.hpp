@@ -10,8 +10,9 @@
 #include "platform.hpp"
 
 // Closes a file stream when it goes out of scope; leaves the standard
-// streams to the process.  The output is closed explicitly (close_output), so
-// this only runs on paths that are already failing.
+// streams to the process.  The input is closed by it on every run; the
+// output only on a failing path, since a run that gets as far as the filter
+// closes its output with close_output, which checks the close.
 struct stream_closer {
     void operator()(std::FILE* stream) const;
 };
@@ -40,7 +41,8 @@ opened_stream open_input(const path_char* path);
 report_source source_of(std::FILE* input);
 
 // Returns the filter's view of the open output: writes that go straight to
-// the file, pipe or terminal, each whole.
+// the file, pipe or terminal, each whole; a Windows console is written in
+// pieces that every console takes.
 report_sink sink_of(std::FILE* output);
 
 // Returns the errno that makes an open input unusable (a directory, or a
@@ -55,6 +57,5 @@ bool is_same_file(std::FILE* input, const path_char* output_path);
 // with EBADF when it is not open for writing.
 opened_stream open_output(const path_char* path);
 
-// Closes the output, flushing what is buffered.  Returns 0 or the errno of
-// the failed flush or close.
+// Closes the output.  Returns 0 or the errno of the failed close.
 int close_output(stream_ptr output);

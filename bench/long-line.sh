@@ -48,6 +48,9 @@ filler='COMPONENTS IN TIME DOMAIN 12.5 -3.25e+01 APPARENT CONDUCTIVITY '
 # wine_long_line: the WINE=1 run, from the line made above.
 wine_long_line() {
     local wine=$root/cmake/run-under-wine exe=$root/build-win64/report-filter.exe
+    # Under wine a terminal is a console of the program's own, as Explorer's
+    # is, where it would ask before replacing a copy: the runs read no terminal.
+    exec </dev/null
     windows_build report-filter
     source "$root/.ci/lib.sh"
     trap 'remove_wine_prefix; rm -rf "$work"' EXIT

@@ -29,6 +29,9 @@ if [ -n "${WINE:-}" ]; then
     mkdir -p "$tools"
     x86_64-w64-mingw32-gcc -O3 -march=native -o "$tools/floor.exe" "$root/bench/floor.c"
     wine=$root/cmake/run-under-wine
+    # Under wine a terminal is a console of the program's own, as Explorer's
+    # is, where it would ask before replacing a copy: the runs read no terminal.
+    exec </dev/null
     filter=("$wine" "$root/build-win64/report-filter.exe")
     before=("$wine" "${BEFORE:-}")
     floor=("$wine" "$tools/floor.exe")

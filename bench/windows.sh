@@ -40,6 +40,9 @@ x86_64-w64-mingw32-gcc -O3 -march=native -o "$tools/floor.exe" "$root/bench/floo
 x86_64-w64-mingw32-gcc -O2 -o "$tools/baseline.exe" "$root/bench/baseline.c"
 c++ -std=c++20 -O2 -o "$tools/make_report" "$root/bench/make_report.cpp"
 wine=$root/cmake/run-under-wine
+# Under wine a terminal is a console of the program's own, as Explorer's
+# is, where it would ask before replacing a copy: the runs read no terminal.
+exec </dev/null
 
 make_work report-bench-windows
 trap 'remove_wine_prefix; rm -rf "$work"' EXIT

@@ -55,7 +55,7 @@ expansion expand_line_ends_with(vector_version version, std::string_view text, b
                                 char* out, std::size_t room);
 
 // The same for a piece of a report in UTF-16, given twice: `units`, one byte
-// per unit as narrow_units gives them, and `bytes`, the units as read in
+// per unit as narrow_units_with gives them, and `bytes`, the units as read in
 // `encoding`'s byte order (2 * units.size() bytes, or one fewer when the
 // report ends in an odd byte, which belongs to the last unit).  The bytes are
 // copied; the units tell where the line-feeds and CRs are.  `taken` counts

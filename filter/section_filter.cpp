@@ -32,9 +32,9 @@ struct section_state {
     bool next_line_passes = false;   // the line after a sounding heading
 };
 
-// A buffer that grows with realloc rather than as a vector: a large block is
-// then moved by the kernel instead of copied, and the new part is not
-// cleared, so a line of N bytes costs about N bytes of memory, not 3 N; and
+// A buffer that grows with realloc rather than as a vector: glibc's realloc
+// moves a large block by remapping its pages instead of copying it, and the
+// new part is not cleared, so a line of N bytes costs about N bytes of memory, not 3 N; and
 // memory that cannot be had is reported rather than thrown.
 struct block_buffer {
     block_buffer() = default;

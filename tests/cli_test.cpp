@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.hpp"
 #include "run_program.hpp"
 #include "section_filter.hpp"
 #include "test_files.hpp"
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
 const std::string filtered_report =
     "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\n"
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
@@ -238,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, SameFile, ::testing::ValuesIn(same_file_cases()),
     [](const ::testing::TestParamInfo<same_file>& info) { return std::string(info.param.name); });
 
+// The whole usage text, and nothing more: the advice for a double-click,
+// and the wait for a key that it announces, belong to a console window of
+// the program's own alone, never to a run from a shell or a program.
 TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     // Options are matched whole: one that only begins like --help, -h or
     // --version is a path, and alone it is one argument too few.
@@ -249,15 +250,13 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
         const program_run r = run(arguments);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_EQ(r.out, "") << name;
-        EXPECT_EQ(r.err.substr(0, as_written(usage_first_line).size()),
-                  as_written(usage_first_line)) << name;
+        EXPECT_EQ(r.err, as_written(usage_text)) << name;
     }
     for (const std::string help : {"--help", "-h"}) {
         const program_run r = run({help});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out.substr(0, as_written(usage_first_line).size()),
-                  as_written(usage_first_line));
+        EXPECT_EQ(r.out, as_written(usage_text));
     }
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);

@@ -7,7 +7,7 @@
 //
 // Linux only: the processes are started by the launcher in posix_launch.cpp,
 // which can close a standard stream, hand over a pipe, set SIGPIPE, change
-// the user and limit the address space.  The open failures that every
+// the user and limit the address space and the size of a file.  The open failures that every
 // platform shares stay in cli_test.cpp; here each fault is followed through.
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "posix_launch.hpp"
+#include "program_texts.hpp"
 #include "reference_model.hpp"
 #include "test_files.hpp"
 
@@ -44,10 +45,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
-const std::string earlier_result = "earlier result\n";
+
+// About 214 KB of opening text, all of it kept, that goes out in one write:
+// more than a file may grow to in the row that limits it.
+const std::string long_report = [] {
+    std::string text;
+    while (text.size() < 214000)
+        text += "opening text of a long report, every line of it kept\n";
+    return text;
+}();
+constexpr rlim_t file_size_limit = 100 << 10;  // ulimit -f 100
 
 // What became of a run started by the launcher.
 struct outcome {
@@ -89,6 +96,7 @@ protected:
         write_file(work / "copy.txt", earlier_result);
         write_file(work / "readonly.txt", earlier_result);
         write_file(work / "locked.txt", report);
+        write_file(work / "long.txt", long_report);
         fs::create_symlink("report.txt", work / "link.txt");
         fs::create_hard_link(work / "report.txt", work / "hard.txt");
         fs::permissions(work / "readonly.txt", fs::perms::owner_read | fs::perms::group_read |
@@ -166,6 +174,7 @@ struct fault {
     stream_end in = {}, out = {}, err = {};
     bool unprivileged = false;
     rlim_t address_space = RLIM_INFINITY;
+    rlim_t file_size = RLIM_INFINITY;
     int status = 1;
     std::string error_line;  // the whole of standard error
     // The files whose contents change, with what they hold afterwards; every
@@ -191,6 +200,13 @@ const std::vector<fault> faults = {
      .arguments = {"report.txt", "-"},
      .out = file_stream("/dev/full"),
      .error_line = "-: No space left on device\n"},
+    // The write takes the bytes that fit below the limit, and the next one
+    // fails: the copy holds what fitted, and the run is not a success.
+    {.name = "output_cut_short_by_the_file_size_limit",  // ulimit -f 100
+     .arguments = {"long.txt", "copy.txt"},
+     .file_size = file_size_limit,
+     .error_line = "copy.txt: File too large\n",
+     .changed = {{"copy.txt", reference_filter(long_report).substr(0, file_size_limit)}}},
     {.name = "output_in_a_missing_folder",
      .arguments = {"report.txt", "no/such/copy.txt"},
      .error_line = "no/such/copy.txt: No such file or directory\n"},
@@ -289,6 +305,7 @@ TEST_P(Faults, AreReportedAndChangeNothingElse) {
     plan.err = f.err;
     plan.unprivileged = f.unprivileged;
     plan.address_space = f.address_space;
+    plan.file_size = f.file_size;
     const outcome r = run(plan);
     if (f.unprivileged && r.setup_error != 0)
         GTEST_SKIP() << "cannot run the program as user nobody: " << std::strerror(r.setup_error);

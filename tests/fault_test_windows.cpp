@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_texts.hpp"
 #include "reference_model.hpp"
 #include "run_program_windows.hpp"
 #include "test_files.hpp"
@@ -42,10 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
-const std::string earlier_result = "earlier result\n";
 
 // Where one of the program's standard streams leads.  `usual` is an empty
 // input (NUL), or an output that the test captures.

@@ -125,6 +125,11 @@ void set_up_signals(const launch& plan) {
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             fail(child, errno);
     }
+    if (plan.file_size != RLIM_INFINITY) {
+        const rlimit limit{plan.file_size, plan.file_size};
+        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            fail(child, errno);
+    }
     if (runs_as_nobody(plan)) {
         if (setgroups(0, nullptr) != 0 || setgid(child.gid) != 0 || setuid(child.uid) != 0)
             fail(child, errno);

@@ -3,7 +3,7 @@
 // run_program.hpp, the command-line and live tests (run_program_posix.cpp).
 // The child is built here with fork and exec, so that each standard stream
 // can lead anywhere (closed, a file, a pipe, a terminal), SIGPIPE be set,
-// the address space limited, the user changed and a terminal made the
+// the address space and the size of a written file limited, the user changed and a terminal made the
 // program's controlling one.  Windows has its own launcher, in
 // run_program_windows.cpp.
 #pragma once
@@ -50,6 +50,10 @@ struct launch {
     bool unprivileged = false;  // run as "nobody" when the tests run as root
     bool ignore_sigpipe = false;
     rlim_t address_space = RLIM_INFINITY;
+    // A limit on the size of the files the program writes, past which a
+    // write takes only part of its bytes and the next one fails with EFBIG
+    // (SIGXFSZ, which would kill it instead, is then ignored): `ulimit -f`.
+    rlim_t file_size = RLIM_INFINITY;
 };
 
 struct started {

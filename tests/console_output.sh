@@ -1,0 +1,37 @@
+#!/bin/sh
+# Standard output on a Windows console: report-filter.exe started under wine
+# on a pseudo-terminal, which wine makes the program's console (its
+# standard input, output and error).  A copy longer than a console takes in
+# one write, in 8-bit text and in UTF-16, must be shown whole, and the run
+# end with status 0: a console is never refused as the output.
+#
+#   console_output.sh PROGRAM RUN-UNDER-WINE
+set -eu
+program=$1
+wine=$2
+folder=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-console.XXXXXX")
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+
+# About 110 KB of opening text, all of it kept; plain ASCII, which every
+# console code page shows alike.
+seq 0 2999 | sed 's/.*/kept line & of a long opening text/' >report.txt
+{ printf '\377\376'; sed 's/$/\r/' report.txt | iconv -f UTF-8 -t UTF-16LE; } >report16.txt
+
+failed=0
+for input in report.txt report16.txt; do
+  status=0
+  # script gives the program a pseudo-terminal and returns its status.
+  script -qec "\"$wine\" \"$program\" $input -" /dev/null </dev/null >shown.raw || status=$?
+  # The terminal's CR LF line ends and wine's cursor controls are no text.
+  tr -d '\r' <shown.raw | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >shown.txt
+  if [ "$status" -ne 0 ] || ! cmp -s shown.txt report.txt; then
+    echo "error: $input to a console: status $status, and the console showed:"
+    head -c 300 shown.txt
+    echo
+    failed=1
+  else
+    echo "$input to a console: status 0, $(wc -c <shown.txt) bytes shown as written"
+  fi
+done
+exit "$failed"

@@ -1,0 +1,21 @@
+// Texts that the tests which run the built program share: a small report
+// with a section of each kind, an earlier result that an output file holds
+// before a run, and the usage message, written here again rather than taken
+// from the program, so that a change to it shows.
+#pragma once
+
+#include <string>
+
+inline const std::string report =
+    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\n"
+    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\nresistivity row\n";
+
+inline const std::string earlier_result = "earlier result\n";
+
+inline const std::string usage_text =
+    "usage: report-filter INPUT OUTPUT\n"
+    "       report-filter --help | --version\n"
+    "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
+    "profile-format sections and leaving out the bodies of the sounding-format\n"
+    "and apparent-resistivity sections.  A path of - means standard input\n"
+    "(INPUT) or standard output (OUTPUT).\n";
