@@ -136,6 +136,20 @@ vector_choice() {
   grep -q "^vector versions: $version chosen" "$log"
 }
 
+# vary_line_ends REPORT COPY: writes COPY, REPORT (with LF line ends) with
+# its line ends varied line by line the same way on every run (awk's
+# generator with a fixed seed): CR LF, LF, CR CR LF, LF CR, a lone CR inside
+# a line, and blank CR LF lines.  The 32-bit Windows build and the aarch64
+# build filter the sample report in this form, against the x86-64 programs.
+vary_line_ends() {
+  awk 'BEGIN { srand(13) } {
+      r = rand()
+      if (r < 0.4) ends = "\r\n"; else if (r < 0.6) ends = "\n"; else if (r < 0.7) ends = "\r\r\n"
+      else if (r < 0.8) ends = "\n\r"; else if (r < 0.9) { $0 = $0 "\r" substr($0, 1, 7); ends = "\r\n" }
+      else ends = "\r\n\r\n"
+      printf "%s%s", $0, ends }' "$1" >"$2"
+}
+
 # remove_wine_prefix: stops the wine server of the prefix that
 # make_wine_prefix made, if it made one, and its services, then removes the
 # prefix and the folder in /tmp, named in the prefix, that held the server's

@@ -40,6 +40,15 @@ else()
   # The .deb installs under /usr (CPack's default for it), and is named
   # NAME_VERSION_ARCH.deb, the architecture as dpkg names it.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # CPack asks dpkg for the architecture, which names the machine that packs:
+  # a cross build names the one it is for, as dpkg names it.
+  if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    else()
+      message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries it needs are read off the binary by dpkg-shlibdeps.

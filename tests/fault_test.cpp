@@ -40,6 +40,9 @@
 #ifndef REPORT_FILTER_SANITIZED
 #define REPORT_FILTER_SANITIZED 0
 #endif
+#ifndef REPORT_FILTER_EMULATED
+#define REPORT_FILTER_EMULATED 0
+#endif
 
 namespace fs = std::filesystem;
 
@@ -291,6 +294,8 @@ TEST_P(Faults, AreReportedAndChangeNothingElse) {
     const fault& f = GetParam();
     if (f.address_space != RLIM_INFINITY && REPORT_FILTER_SANITIZED)
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a small address space";
+    if (f.address_space != RLIM_INFINITY && REPORT_FILTER_EMULATED)
+        GTEST_SKIP() << "under an emulator the address space limited is the emulator's";
 
     std::map<std::string, folder_entry> expected = snapshot();
     for (const auto& [name, contents] : f.changed) {
