@@ -10,19 +10,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
+#include "test_text.hpp"
 
 namespace {
 
-const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
-const std::string profile = "COMPONENTS IN PROFILE FORMAT";
-const std::string resistivity = "APPARENT RESISTIVITIES";
 
 // A report in mixed line ends, with kept lines of 300 bytes and more: longer
 // than the blocks the tests use, and than twice them.
@@ -166,14 +163,12 @@ TEST_P(OutputContract, AFailedWriteEndsThePassWhicheverWriteItWas) {
 // lengths of the pieces and the block.
 TEST_P(OutputContract, KeptLinesReachTheOutputBeforeEveryRead) {
     const std::string bytes = report(long_lines);
-    std::mt19937 random(8);
+    random_picker pick(8);
     for (std::size_t block : {std::size_t{0}, std::size_t{7}, std::size_t{64}, default_block_size}) {
         for (std::size_t longest_piece : {1, 3, 40, 1000}) {
             std::string copy;
             piece_feed feed{bytes};
-            feed.piece_size = [&random, longest_piece] {
-                return std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
-            };
+            feed.piece_size = [&pick, longest_piece] { return pick(1, longest_piece); };
             int mismatches = 0;
             feed.before_read = [&](std::size_t delivered) {
                 // Until two bytes have come, the encoding is not known.
