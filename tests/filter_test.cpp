@@ -17,6 +17,7 @@
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "report_forms.hpp"
 #include "section_filter.hpp"
 #include "kernel_tables.hpp"
 #include "test_text.hpp"
@@ -52,29 +53,6 @@ std::string filtered(std::string_view report, const filter_options& options,
     piece_feed feed{report};
     feed.piece_size = [piece] { return piece; };
     return filtered(feed, options);
-}
-
-// A report in one of the forms the filter takes: 8-bit text as it is, or
-// turned into UTF-16 unit for byte, and read as read or by Windows' rules.
-struct report_form {
-    const char* name;
-    bool utf16;
-    bool big_endian;
-    text_rules rules;
-};
-
-const std::vector<report_form> forms = {
-    {"8-bit, as read", false, false, text_rules::as_read},
-    {"8-bit, Windows", false, false, text_rules::windows},
-    {"UTF-16LE, as read", true, false, text_rules::as_read},
-    {"UTF-16BE, as read", true, true, text_rules::as_read},
-    {"UTF-16LE, Windows", true, false, text_rules::windows},
-    {"UTF-16BE, Windows", true, true, text_rules::windows},
-};
-
-// The report of 8-bit text in the given form.
-std::string in_form(std::string_view text, const report_form& form) {
-    return form.utf16 ? in_utf16(text, form.big_endian) : std::string(text);
 }
 
 struct filter_case {

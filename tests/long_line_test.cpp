@@ -23,6 +23,7 @@
 #include "padded_text.hpp"
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "report_forms.hpp"
 #include "section_filter.hpp"
 #include "text_encoding.hpp"
 
@@ -189,19 +190,11 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         line += "COMPONENTS IN PROFILE FORMA 12.5 \r -3.25e+01 APPARENT RESISTIVITIE ";
     const std::string report =
         line + "\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\nAPPARENT RESISTIVITIES\n";
-    const struct {
-        const char* how;
-        text_rules rules;
-        bool utf16;
-    } forms[] = {{"as read", text_rules::as_read, false},
-                 {"by Windows' rules", text_rules::windows, false},
-                 {"in UTF-16, as read", text_rules::as_read, true},
-                 {"in UTF-16, by Windows' rules", text_rules::windows, true}};
-    for (const auto& form : forms) {
-        const char* const how = form.how;
+    for (const report_form& form : forms) {
+        const char* const how = form.name;
         // In UTF-16 the reads stay even, so that no unit is split across a
         // guarded page and the next read.
-        const std::string bytes = form.utf16 ? in_utf16(report, false) : report;
+        const std::string bytes = in_form(report, form);
         guarding_feed feed;
         feed.report = bytes;
         feed.line_size = form.utf16 ? 2 + 2 * line.size() : line.size();
@@ -222,7 +215,7 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         // The guard covered the line nearly whole before its line-feed came.
         EXPECT_GE(feed.most_guarded, feed.line_size - 2 * feed.piece) << how;
         EXPECT_EQ(outcome.failure, stream_failure::none) << how;
-        EXPECT_TRUE(copy == reference_copy(bytes, form.rules == text_rules::windows))
+        EXPECT_TRUE(copy == expected_in_form(bytes, form))
             << how << ": the copy differs";
     }
 }
