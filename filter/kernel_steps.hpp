@@ -10,7 +10,9 @@
 // A vector type V holds V::size bytes and has, as static functions:
 //   load(p), store(p, v)    V::size bytes from or to p, unaligned
 //   splat(byte)             every byte the same (splat(0): all clear)
-//   equal(a, b)             all ones in the bytes that are equal, else zero
+//   equal(a, b)             the top bit set in the bytes that are equal
+//                           (all their bits, but for the portable type),
+//                           clear in the others
 //   either(a, b), both(a, b)   or and and
 //   any(v)                  whether any byte is non-zero
 //   bits(v)                 bit i set where byte i has its top bit set
@@ -107,59 +109,119 @@ KERNEL_TARGET bool heading_starts_at(const char* p, const char* end) {
            rest.starts_with(resistivity_heading);
 }
 
-// Whether any of the window's positions from p holds the first letter of a
-// heading ("C" of both COMPONENTS headings, "A" of APPARENT).
+// Every byte that the tests compare, in every byte of a vector: made once
+// for a search, so that they stay in registers.
 template <typename V>
-KERNEL_TARGET bool first_letters(const char* p) {
+struct heading_bytes {
+    V first_c, first_a;  // "C" of both COMPONENTS headings, "A" of APPARENT
+    V sounding_middle, profile_middle;
+    V sounding_last, profile_last, resistivity_last;
+};
+
+template <typename V>
+KERNEL_TARGET heading_bytes<V> heading_bytes_to_test() {
+    return {V::splat(sounding_heading[0]),
+            V::splat(resistivity_heading[0]),
+            V::splat(sounding_heading[heading_middle]),
+            V::splat(profile_heading[heading_middle]),
+            V::splat(sounding_heading.back()),
+            V::splat(profile_heading.back()),
+            V::splat(resistivity_heading.back())};
+}
+
+// Whether any of the window's positions from p holds the first letter of a
+// heading.
+template <typename V>
+KERNEL_TARGET bool first_letters(const char* p, const heading_bytes<V>& wanted) {
     V found = V::splat(0);
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < heading_window; i += V::size) {
         const V bytes = V::load(p + i);
-        found = V::either(found, V::either(V::equal(bytes, V::splat(sounding_heading[0])),
-                                           V::equal(bytes, V::splat(resistivity_heading[0]))));
+        found = V::either(found, V::either(V::equal(bytes, wanted.first_c),
+                                           V::equal(bytes, wanted.first_a)));
     }
     return V::any(found);
 }
 
-// Marks the V::size positions from p where `heading` has its byte at
-// `offset`: all ones in those bytes of the result.
+// Returns the V::size positions from p where a heading may start, as bits:
+// where the three tested bytes of some heading are in place.
 template <typename V>
-KERNEL_TARGET V holds(const char* p, std::string_view heading, std::size_t offset) {
-    return V::equal(V::load(p + offset), V::splat(heading[offset]));
+KERNEL_TARGET std::uint64_t heading_marks(const char* p, const heading_bytes<V>& wanted) {
+    const V middle = V::load(p + heading_middle);
+    const V components = V::equal(V::load(p), wanted.first_c);
+    // SOUNDING and RESISTIVITIES both have "I" there: one compare serves.
+    static_assert(sounding_heading[heading_middle] == resistivity_heading[heading_middle]);
+    const V middle_i = V::equal(middle, wanted.sounding_middle);
+    const V sounding = V::both(middle_i,
+                               V::equal(V::load(p + sounding_heading.size() - 1),
+                                        wanted.sounding_last));
+    const V profile = V::both(V::equal(middle, wanted.profile_middle),
+                              V::equal(V::load(p + profile_heading.size() - 1),
+                                       wanted.profile_last));
+    const V resistivity = V::both(
+        V::both(V::equal(V::load(p), wanted.first_a), middle_i),
+        V::equal(V::load(p + resistivity_heading.size() - 1), wanted.resistivity_last));
+    return V::bits(V::either(V::both(components, V::either(sounding, profile)), resistivity));
 }
 
-// Marks the positions where the three tested bytes of `heading` are in place.
-template <typename V>
-KERNEL_TARGET V probe(const char* p, std::string_view heading) {
-    return V::both(V::both(holds<V>(p, heading, 0), holds<V>(p, heading, heading_middle)),
-                   holds<V>(p, heading, heading.size() - 1));
+// Positions where a heading may start: bit i of `marks` for begin + at + i.
+// No marks: none before the range's end.
+struct marked_positions {
+    std::size_t at;
+    std::uint64_t marks;
+};
+
+// Returns the first V::size positions of the window from `at` that hold a
+// mark, in steps of V::size.  Only the last window of a range (`last`) may
+// reach past its end, and only there are positions checked against it.
+template <typename V, bool last>
+KERNEL_TARGET marked_positions window_marks(const char* begin, std::size_t size, std::size_t at,
+                                            const heading_bytes<V>& wanted) {
+#pragma GCC unroll 8
+    for (std::size_t i = at; i < at + heading_window; i += V::size) {
+        std::uint64_t marks = 0;
+        if constexpr (last) {
+            if (i >= size)
+                break;
+            marks = heading_marks(begin + i, wanted) & lowest_bits(size - i);
+        } else {
+            marks = heading_marks(begin + i, wanted);
+        }
+        if (marks != 0)
+            return {i, marks};
+    }
+    return {size, 0};
 }
 
-// Returns the V::size positions from p where a heading may start, as bits.
+// Returns the first V::size positions from `at` on, in steps of V::size,
+// that hold a mark before `size`.
 template <typename V>
-KERNEL_TARGET std::uint64_t heading_marks(const char* p) {
-    return V::bits(V::either(V::either(probe<V>(p, sounding_heading),
-                                       probe<V>(p, profile_heading)),
-                             probe<V>(p, resistivity_heading)));
+KERNEL_TARGET marked_positions next_marks(const char* begin, std::size_t size, std::size_t at,
+                                          const heading_bytes<V>& wanted) {
+    for (; size - at > heading_window; at += heading_window) {
+        if (!first_letters(begin + at, wanted))
+            continue;
+        const marked_positions found = window_marks<V, false>(begin, size, at, wanted);
+        if (found.marks != 0)
+            return found;
+    }
+    if (first_letters(begin + at, wanted))
+        return window_marks<V, true>(begin, size, at, wanted);
+    return {size, 0};
 }
 
 template <typename V>
 KERNEL_TARGET const char* find_heading(const char* begin, const char* end) {
+    const heading_bytes<V> wanted = heading_bytes_to_test<V>();
     const auto size = static_cast<std::size_t>(end - begin);
-    for (std::size_t window = 0; window < size; window += heading_window) {
-        if (!first_letters<V>(begin + window))
-            continue;
-#pragma GCC unroll 8
-        for (std::size_t at = window; at < window + heading_window; at += V::size) {
-            if (at >= size)
-                return end;
-            for (std::uint64_t marks = heading_marks<V>(begin + at) & lowest_bits(size - at);
-                 marks != 0; marks &= marks - 1) {
-                const char* const p = begin + at + std::countr_zero(marks);
-                if (heading_starts_at(p, end))
-                    return p;
-            }
+    for (std::size_t at = 0; at < size;) {
+        const marked_positions found = next_marks(begin, size, at, wanted);
+        for (std::uint64_t marks = found.marks; marks != 0; marks &= marks - 1) {
+            const char* const p = begin + found.at + std::countr_zero(marks);
+            if (heading_starts_at(p, end))
+                return p;
         }
+        at = found.at + V::size;
     }
     return end;
 }
@@ -197,10 +259,13 @@ KERNEL_TARGET std::size_t bytes_before(std::string_view bytes, std::size_t width
 }
 
 // Takes `count` units from done.taken, already stored at out + done.put.
-KERNEL_TARGET void take_units(expansion& done, std::string_view bytes, std::size_t width,
-                              std::size_t count) {
-    done.put += bytes_before(bytes, width, done.taken + count) -
-                bytes_before(bytes, width, done.taken);
+template <std::size_t width>
+KERNEL_TARGET void take_units(expansion& done, std::string_view bytes, std::size_t count) {
+    if constexpr (width == 1)
+        done.put += count;
+    else
+        done.put += bytes_before(bytes, width, done.taken + count) -
+                    bytes_before(bytes, width, done.taken);
     done.taken += count;
 }
 
@@ -238,10 +303,10 @@ KERNEL_TARGET expansion expand(std::string_view units, std::string_view bytes, c
         const std::uint64_t bare =
             line_feeds & ~(crs << 1 | static_cast<std::uint64_t>(cr_before)) & lowest_bits(fit);
         if (bare == 0) {
-            take_units(done, bytes, width, fit);
+            take_units<width>(done, bytes, fit);
             continue;
         }
-        take_units(done, bytes, width, static_cast<std::size_t>(std::countr_zero(bare)));
+        take_units<width>(done, bytes, static_cast<std::size_t>(std::countr_zero(bare)));
         if (!room_for_line_end(room, done.put, width))
             break;
         std::memcpy(out + done.put, cr, width);
