@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ inline std::vector<const vector_kernels*> available_tables() {
 // Names a test instance after its table: ".../avx2".
 inline std::string name_of_table(const ::testing::TestParamInfo<const vector_kernels*>& info) {
     return info.param->name;
+}
+
+// Shows a table by its name in the tests' messages.
+inline void PrintTo(const vector_kernels* table, std::ostream* out) {
+    *out << table->name;
 }
 
 // A test run once with each table, which it finds in its parameter.
