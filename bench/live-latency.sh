@@ -12,6 +12,6 @@ source "$(dirname "$0")/timing.sh"
 release_build
 c++ -std=c++20 -O2 -I"$root/tests/support" -I"$root/filter" \
     -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
-    -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/support/run_program_posix.cpp" \
-    "$root/tests/support/posix_launch.cpp"
+    -o "$build/live_latency" "$root/bench/live_latency.cpp" \
+    "$root/tests/support/run_program_posix.cpp" "$root/tests/support/posix_launch.cpp"
 "$build/live_latency" "${1:-500}"

@@ -269,6 +269,8 @@ KERNEL_TARGET void take_units(expansion& done, std::string_view bytes, std::size
     done.taken += count;
 }
 
+// The expansions of vector_kernels.hpp in units of `width` bytes, `cr` the
+// CR unit in the report's byte order.
 template <typename V, std::size_t width>
 KERNEL_TARGET expansion expand(std::string_view units, std::string_view bytes, const char* cr,
                                bool after_cr, char* out, std::size_t room) {
@@ -277,8 +279,8 @@ KERNEL_TARGET expansion expand(std::string_view units, std::string_view bytes, c
     static_assert(widest_step <= vector_slack, "a step reads and writes within the slack");
     expansion done;
     while (done.taken < units.size()) {
-        const std::size_t fit =
-            std::min({step_units, units.size() - done.taken, units_that_fit(room, done.put, width)});
+        const std::size_t fit = std::min(
+            {step_units, units.size() - done.taken, units_that_fit(room, done.put, width)});
         if (fit == 0)
             break;  // the room has run out
         const char* const from = bytes.data() + width * done.taken;

@@ -303,13 +303,17 @@ TEST_P(LineEndTable, OneCallTakesWhatFitsInEveryRoom) {
                         const expected_take expected =
                             expected_call(units, after_cr, room, width);
                         const std::string where =
-                            std::string(width == 1 ? "8-bit" : big_endian ? "UTF-16BE" : "UTF-16LE") +
-                            ", line end at " + std::to_string(at) + (line_end[0] == '\r' ? " after a CR" : "") +
-                            ", room " + std::to_string(room) + (after_cr ? ", after a CR" : "");
+                            std::string(width == 1  ? "8-bit"
+                                        : big_endian ? "UTF-16BE"
+                                                     : "UTF-16LE") +
+                            ", line end at " + std::to_string(at) +
+                            (line_end[0] == '\r' ? " after a CR" : "") + ", room " +
+                            std::to_string(room) + (after_cr ? ", after a CR" : "");
                         ASSERT_EQ(done.taken, expected.taken) << where;
                         ASSERT_EQ(done.put, expected.put) << where;
+                        const std::string_view taken = std::string_view(units).substr(0, done.taken);
                         ASSERT_EQ(std::string(out.get(), done.put),
-                                  encoded(expected_expansion(units.substr(0, done.taken), after_cr)))
+                                  encoded(expected_expansion(taken, after_cr)))
                             << where;
                     }
             }

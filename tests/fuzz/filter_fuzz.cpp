@@ -2,12 +2,13 @@
 // what the plain line-by-line model in reference_model.hpp writes, whatever
 // the block size and however the report arrives: in pieces of any length,
 // with reads interrupted by signals, or failing part-way, and whichever
-// table of vector code it is given, which it must be seen to use; and, read and written with Windows'
-// line-end rules, exactly what the models of those rules give.  A report
+// table of vector code it is given, which it must be seen to use; and, read
+// and written with Windows' line-end rules, exactly what the models of those
+// rules give.  A report
 // that starts with a UTF-16 byte-order mark is checked against the model in
 // units.
 //
-// An input is a block-size byte, a delivery byte and a search byte, followed
+// An input is a block-size byte, a delivery byte and a table byte, followed
 // by the report.  corpus/ holds the seeds: the sample report from examples/
 // and the edge cases of filter_test.cpp, each behind three such bytes.
 
