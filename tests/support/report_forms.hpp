@@ -3,6 +3,7 @@
 // Windows' rules.  One table, for every suite that runs a pass in each form.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ struct report_form {
     bool big_endian;
     text_rules rules;
 };
+
+// Shows a form by its name in the tests' messages.
+inline void PrintTo(const report_form& form, std::ostream* out) {
+    *out << form.name;
+}
 
 inline const std::vector<report_form> forms = {
     {"eight_bit_as_read", false, false, text_rules::as_read},
