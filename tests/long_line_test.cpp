@@ -134,6 +134,33 @@ TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoomAndOneStep) {
     }
 }
 
+// The padded contract itself: every kernel reads no further than the slack
+// after its range.  Each range ends exactly vector_slack bytes before
+// unreadable pages, its slack full of line-feeds and heading letters, at
+// every length from none to past two of the widest steps: a kernel that read
+// one byte further would fault.
+class PaddedContract : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, PaddedContract, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
+
+TEST_P(PaddedContract, EveryKernelReadsNoFurtherThanTheSlack) {
+    const vector_kernels* table = GetParam();
+    for (std::size_t size = 0; size <= 2 * widest_step + 9; ++size) {
+        guarded_block block(2 * size + vector_slack, page_size());
+        ASSERT_TRUE(block.ready()) << "no guarded memory to be had";
+        // The range at the end of the readable part, and a range of units
+        // twice its size for the narrowing.
+        char* const units = block.usable() + size;
+        fill_with(block.usable(), 2 * size, "COMPONENTS \n");
+        fill_with(block.usable() + 2 * size, vector_slack, slack_filler);
+        EXPECT_EQ(table->find_byte(units, units + size, '\x7F'), units + size) << size;
+        EXPECT_EQ(table->find_heading(units, units + size), units + size) << size;
+        const std::unique_ptr<char[]> out = padded_room(size);
+        table->narrow_units(block.usable(), size, text_encoding::utf16_little_endian, out.get());
+        table->narrow_units(block.usable(), size, text_encoding::utf16_big_endian, out.get());
+    }
+}
+
 // A report whose first line is long and arrives in small pieces, as through a
 // pipe, delivered into the filter's own buffer.  Before each read that brings
 // no line-feed, the pages of the buffer that hold the line so far are made
