@@ -1,7 +1,7 @@
 // Throughput of filter_report on generated reports held in memory, so that
 // the figures show the filter's own cost without the file system's, beside
 // a plain copy of the same blocks; with the best heading search the
-// processor runs, over block sizes, and with each version of the search; and
+// processor runs, over block sizes, and with each table of vector code; and
 // the line-end work of the Windows builds, whole and by its parts; reports in
 // UTF-16; and one long line, as read and in CR LF.  The input is read from
 // memory; the copy goes to /dev/null.
@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "line_ends.hpp"
+#include "processor.hpp"
 #include "report_generator.hpp"
 #include "section_filter.hpp"
 
@@ -48,6 +50,17 @@ const std::string& crlf_report_of(report_kind kind) {
         }
     }
     return report;
+}
+
+// `report` followed by the slack that the vector kernels may read past it
+// (vector_kernels.hpp), made once for each report; its size is the report's
+// and the slack.
+const std::string& padded(const std::string& report) {
+    static std::map<const std::string*, std::string> copies;
+    std::string& copy = copies[&report];
+    if (copy.empty())
+        copy = report + std::string(vector_slack, '\0');
+    return copy;
 }
 
 // Returns a source that reads `report` from memory, as a disk file is read.
@@ -95,15 +108,16 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
     filter_repeatedly(state, report_of(kind), {static_cast<std::size_t>(state.range(0))});
 }
 
-// Filters the report of `kind` as filter_in_memory does, with the version
-// `search` of the vector code; skipped where the processor cannot run it.
-void filter_with_search(benchmark::State& state, report_kind kind, vector_version search) {
-    if (!vector_version_available(search)) {
+// Filters the report of `kind` as filter_in_memory does, with the table of
+// vector code called `search`; skipped where the processor cannot run it.
+void filter_with_search(benchmark::State& state, report_kind kind, const char* search) {
+    const vector_kernels* table = kernels_named(search);
+    if (table == nullptr) {
         state.SkipWithError("this processor cannot run this search");
         return;
     }
     filter_repeatedly(state, report_of(kind),
-                      {static_cast<std::size_t>(state.range(0)), text_rules::as_read, search});
+                      {static_cast<std::size_t>(state.range(0)), text_rules::as_read, table});
 }
 
 // Copies the report of `kind` from memory to the same output in blocks of
@@ -130,7 +144,7 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
 }
 
 // Filters the CR LF report of `kind` as the Windows builds do, by Windows'
-// text-stream rules, with the best version of the vector code, or, with
+// text-stream rules, with the best table of vector code, or, with
 // `windows_rules` false, as the Linux build does: what the line-end work
 // costs is the difference.
 void filter_crlf_in_memory(benchmark::State& state, report_kind kind, bool windows_rules) {
@@ -156,12 +170,13 @@ const std::string& utf16_report_of(report_kind kind) {
 // Filters the UTF-16 report of `kind` with `version`, as read or by Windows'
 // rules.
 void filter_utf16_in_memory(benchmark::State& state, report_kind kind, text_rules rules,
-                            vector_version version) {
-    if (!vector_version_available(version)) {
+                            const char* version) {
+    const vector_kernels* table = kernels_named(version);
+    if (table == nullptr) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
-    filter_repeatedly(state, utf16_report_of(kind), {default_block_size, rules, version});
+    filter_repeatedly(state, utf16_report_of(kind), {default_block_size, rules, table});
 }
 
 // Copies the UTF-16 report of `kind` block by block, as copy_in_memory does:
@@ -183,18 +198,20 @@ void copy_utf16_in_memory(benchmark::State& state, report_kind kind) {
 
 // Narrows the units of the UTF-16 report of `kind` block by block, as the
 // filter does after each read, with `version`.
-void narrowing_of(benchmark::State& state, report_kind kind, vector_version version) {
-    if (!vector_version_available(version)) {
+void narrowing_of(benchmark::State& state, report_kind kind, const char* version) {
+    const vector_kernels* table = kernels_named(version);
+    if (table == nullptr) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
     const std::string& report = utf16_report_of(kind);
-    std::string units(default_block_size / 2, '\0');
+    const std::string& bytes = padded(report);
+    std::string units(default_block_size / 2 + vector_slack, '\0');
     for (auto _ : state) {
         for (std::size_t position = 0; position + 1 < report.size(); position += default_block_size) {
             const std::size_t size = std::min(default_block_size, report.size() - position);
-            narrow_units_with(version, report.data() + position, size / 2,
-                              text_encoding::utf16_little_endian, units.data());
+            table->narrow_units(bytes.data() + position, size / 2,
+                                text_encoding::utf16_little_endian, units.data());
             benchmark::DoNotOptimize(units.data());
         }
         benchmark::ClobberMemory();
@@ -205,17 +222,19 @@ void narrowing_of(benchmark::State& state, report_kind kind, vector_version vers
 
 // Scans the CR LF report of `kind` for 0x1A, block by block from memory as
 // the filter does after each read by Windows' rules, with `version`.
-void end_of_file_scan(benchmark::State& state, report_kind kind, vector_version version) {
-    if (!vector_version_available(version)) {
+void end_of_file_scan(benchmark::State& state, report_kind kind, const char* version) {
+    const vector_kernels* table = kernels_named(version);
+    if (table == nullptr) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
     const std::string& report = crlf_report_of(kind);
+    const std::string& bytes = padded(report);
     for (auto _ : state) {
         for (std::size_t position = 0; position < report.size(); position += default_block_size) {
-            const char* block = report.data() + position;
+            const char* block = bytes.data() + position;
             const std::size_t size = std::min(default_block_size, report.size() - position);
-            benchmark::DoNotOptimize(find_end_of_file_byte_with(version, block, block + size));
+            benchmark::DoNotOptimize(find_end_of_file_byte(*table, block, block + size));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -224,19 +243,21 @@ void end_of_file_scan(benchmark::State& state, report_kind kind, vector_version 
 
 // Expands the whole CR LF report of `kind` (every line kept), block by block
 // into a buffer twice the block's size, as the filter does, with `version`.
-void expansion_of(benchmark::State& state, report_kind kind, vector_version version) {
-    if (!vector_version_available(version)) {
+void expansion_of(benchmark::State& state, report_kind kind, const char* version) {
+    const vector_kernels* table = kernels_named(version);
+    if (table == nullptr) {
         state.SkipWithError("this processor cannot run this version");
         return;
     }
     const std::string& report = crlf_report_of(kind);
-    std::string expanded(2 * default_block_size, '\0');
+    const std::string& bytes = padded(report);
+    std::string expanded(2 * default_block_size + vector_slack, '\0');
     for (auto _ : state) {
         for (std::size_t position = 0; position < report.size(); position += default_block_size) {
             const std::size_t size = std::min(default_block_size, report.size() - position);
-            const std::string_view block(report.data() + position, size);
-            benchmark::DoNotOptimize(
-                expand_line_ends_with(version, block, false, expanded.data(), expanded.size()));
+            const std::string_view block(bytes.data() + position, size);
+            benchmark::DoNotOptimize(table->expand_line_ends(block, false, expanded.data(),
+                                                             2 * default_block_size));
         }
         benchmark::ClobberMemory();
     }
@@ -267,19 +288,23 @@ BENCHMARK_CAPTURE(filter_in_memory, realistic, report_kind::realistic)
 BENCHMARK_CAPTURE(filter_in_memory, text, report_kind::text)
     ->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 
-// Each version of the heading search, with the default block size.
+// Each table of vector code, with the default block size.
 BENCHMARK_CAPTURE(filter_with_search, realistic/portable, report_kind::realistic,
-                  vector_version::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "portable")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, realistic/sse2, report_kind::realistic,
-                  vector_version::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "sse2")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, realistic/avx2, report_kind::realistic,
-                  vector_version::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "avx2")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/portable, report_kind::text,
-                  vector_version::portable)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "portable")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/sse2, report_kind::text,
-                  vector_version::sse2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "sse2")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_with_search, text/avx2, report_kind::text,
-                  vector_version::avx2)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+                  "avx2")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, realistic/neon, report_kind::realistic,
+                  "neon")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter_with_search, text/neon, report_kind::text,
+                  "neon")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
 
 // The line-end work of the Windows builds, on the reports in CR LF.
@@ -291,37 +316,37 @@ BENCHMARK_CAPTURE(filter_crlf_in_memory, text/as_read, report_kind::text, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_crlf_in_memory, text/windows_rules, report_kind::text, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/portable, report_kind::text, vector_version::portable)
+BENCHMARK_CAPTURE(end_of_file_scan, text/portable, report_kind::text, "portable")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, vector_version::sse2)
+BENCHMARK_CAPTURE(end_of_file_scan, text/sse2, report_kind::text, "sse2")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, vector_version::avx2)
+BENCHMARK_CAPTURE(end_of_file_scan, text/avx2, report_kind::text, "avx2")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(expansion_of, text/portable, report_kind::text,
-                  vector_version::portable)
+                  "portable")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, vector_version::sse2)
+BENCHMARK_CAPTURE(expansion_of, text/sse2, report_kind::text, "sse2")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, vector_version::avx2)
+BENCHMARK_CAPTURE(expansion_of, text/avx2, report_kind::text, "avx2")
     ->Unit(benchmark::kMillisecond);
 
-// Reports in UTF-16: the copy, the narrowing by version, and whole passes.
+// Reports in UTF-16: the copy, the narrowing by table, and whole passes.
 BENCHMARK_CAPTURE(copy_utf16_in_memory, realistic, report_kind::realistic)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(narrowing_of, realistic/portable, report_kind::realistic,
-                  vector_version::portable)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(narrowing_of, realistic/sse2, report_kind::realistic, vector_version::sse2)
+                  "portable")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrowing_of, realistic/sse2, report_kind::realistic, "sse2")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(narrowing_of, realistic/avx2, report_kind::realistic, vector_version::avx2)
+BENCHMARK_CAPTURE(narrowing_of, realistic/avx2, report_kind::realistic, "avx2")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/as_read/sse2, report_kind::realistic,
-                  text_rules::as_read, vector_version::sse2)->Unit(benchmark::kMillisecond);
+                  text_rules::as_read, "sse2")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/as_read/avx2, report_kind::realistic,
-                  text_rules::as_read, vector_version::avx2)->Unit(benchmark::kMillisecond);
+                  text_rules::as_read, "avx2")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/windows_rules/sse2, report_kind::realistic,
-                  text_rules::windows, vector_version::sse2)->Unit(benchmark::kMillisecond);
+                  text_rules::windows, "sse2")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter_utf16_in_memory, realistic/windows_rules/avx2, report_kind::realistic,
-                  text_rules::windows, vector_version::avx2)->Unit(benchmark::kMillisecond);
+                  text_rules::windows, "avx2")->Unit(benchmark::kMillisecond);
 
 // One line of 256 MiB, as read and in CR LF: seven runs each, with their
 // median and their minimum.

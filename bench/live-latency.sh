@@ -10,8 +10,8 @@
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
 release_build
-c++ -std=c++20 -O2 -I"$root/tests" -I"$root/filter" \
+c++ -std=c++20 -O2 -I"$root/tests/support" -I"$root/filter" \
     -DREPORT_FILTER_PROGRAM="\"$build/report-filter\"" \
-    -o "$build/live_latency" "$root/bench/live_latency.cpp" "$root/tests/run_program_posix.cpp" \
-    "$root/tests/posix_launch.cpp"
+    -o "$build/live_latency" "$root/bench/live_latency.cpp" \
+    "$root/tests/support/run_program_posix.cpp" "$root/tests/support/posix_launch.cpp"
 "$build/live_latency" "${1:-500}"

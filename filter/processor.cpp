@@ -1,45 +1,71 @@
 #include "processor.hpp"
 
-const char* vector_version_name(vector_version version) {
-    switch (version) {
-    case vector_version::portable:
-        return "portable";
-    case vector_version::sse2:
-        return "sse2";
-    case vector_version::avx2:
-        return "avx2";
-    }
-    return "unknown";
-}
+#include <array>
+#include <cstddef>
 
-bool vector_version_available(vector_version version) {
-    switch (version) {
-    case vector_version::portable:
-        return true;
-    case vector_version::sse2:
+extern const vector_kernels portable_kernels;
 #ifdef REPORT_FILTER_SSE2
-        return true;
-#else
-        return false;
+extern const vector_kernels sse2_kernels;
 #endif
-    case vector_version::avx2:
-#if defined(REPORT_FILTER_SSE2) && defined(REPORT_FILTER_AVX2)
-        return processor_runs_avx2();
-#else
-        return false;
+#ifdef REPORT_FILTER_AVX2
+extern const vector_kernels avx2_kernels;
 #endif
-    }
-    return false;
+#ifdef REPORT_FILTER_NEON
+extern const vector_kernels neon_kernels;
+#endif
+
+namespace {
+
+#ifdef REPORT_FILTER_AVX2
+// Whether this processor runs AVX2 code and the system saves the 32-byte
+// registers across a thread switch.  GCC's check asks the processor for AVX2
+// and, through XGETBV, whether the system has enabled the registers' upper
+// halves (XCR0's SSE and AVX state bits); without both it says no.  The same
+// check serves Linux and Windows, whose C runtime holds its own copy of it
+// (libgcc, linked in).
+bool processor_runs_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// The tables this processor runs, slowest first, and how many there are.
+struct kernel_list {
+    std::array<const vector_kernels*, 4> tables{};
+    std::size_t count = 0;
+};
+
+kernel_list list_available_kernels() {
+    kernel_list list;
+    list.tables[list.count++] = &portable_kernels;
+#ifdef REPORT_FILTER_SSE2
+    list.tables[list.count++] = &sse2_kernels;
+#endif
+#ifdef REPORT_FILTER_AVX2
+    if (processor_runs_avx2())
+        list.tables[list.count++] = &avx2_kernels;
+#endif
+#ifdef REPORT_FILTER_NEON
+    list.tables[list.count++] = &neon_kernels;
+#endif
+    return list;
 }
 
-vector_version best_vector_version() {
-    // Asked once: every read and every kept piece of a report uses it.
-    static const vector_version best = [] {
-        vector_version found = vector_version::portable;
-        for (vector_version version : every_vector_version)
-            if (vector_version_available(version))
-                found = version;
-        return found;
-    }();
-    return best;
+}  // namespace
+
+std::span<const vector_kernels* const> available_kernels() {
+    // Asked once: every pass chooses from it.
+    static const kernel_list list = list_available_kernels();
+    return {list.tables.data(), list.count};
+}
+
+const vector_kernels& best_kernels() {
+    return *available_kernels().back();
+}
+
+const vector_kernels* kernels_named(std::string_view name) {
+    for (const vector_kernels* kernels : available_kernels())
+        if (name == kernels->name)
+            return kernels;
+    return nullptr;
 }

@@ -42,9 +42,10 @@ enum class text_rules { as_read, windows };
 struct filter_options {
     std::size_t block_size = default_block_size;  // 0 is taken as 1
     text_rules rules = text_rules::as_read;
-    // The version of the vector code, which must be available; the tests and
-    // the benchmark name each in turn.
-    vector_version version = best_vector_version();
+    // The table of vector code the pass uses, one that this processor runs
+    // (processor.hpp): the best, unless a test or the benchmark names
+    // another.  Chosen here once, for the whole pass.
+    const vector_kernels* kernels = &best_kernels();
 };
 
 // Filters the report from `input` to `output` in one pass, reading blocks of

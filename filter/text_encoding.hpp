@@ -8,8 +8,6 @@
 
 #include <cstddef>
 
-#include "processor.hpp"
-
 enum class text_encoding { eight_bit, utf16_little_endian, utf16_big_endian };
 
 // Returns the encoding that a report's first two bytes announce: FF FE is
@@ -25,11 +23,10 @@ inline std::size_t unit_size(text_encoding encoding) {
 // The byte that stands for a unit: the unit itself from U+0000 to U+00FF,
 // 0x00 from U+8000 up and 0xFF between, as the vector pack instructions
 // saturate.  A unit above U+00FF is no part of a heading or a line end, and
-// neither 0x00 nor 0xFF is either.
-unsigned char narrowed_unit(unsigned unit);
-
-// Writes the narrowed form of `count` UTF-16 units at `bytes`, in
-// `encoding`'s byte order, to out[0, count), done by `version`, which must be
-// available.
-void narrow_units_with(vector_version version, const char* bytes, std::size_t count,
-                       text_encoding encoding, char* out);
+// neither 0x00 nor 0xFF is either.  The vector kernels narrow whole blocks
+// of units so (vector_kernels.hpp).
+constexpr unsigned char narrowed_unit(unsigned unit) {
+    if (unit >= 0x8000)
+        return 0x00;
+    return unit > 0xFF ? 0xFF : static_cast<unsigned char>(unit);
+}

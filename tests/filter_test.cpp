@@ -1,7 +1,8 @@
 // The section filter on in-memory reports, fed in pieces of many lengths
 // with many block sizes, so that every line, heading, piece and block
 // boundary is crossed: in 8-bit text and in UTF-16 of both byte orders, as
-// read and by Windows' rules, with each vector version.
+// read and by Windows' rules, with each table of vector code, each pass
+// telling that it used the table it was given.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,14 +17,13 @@
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "report_forms.hpp"
 #include "section_filter.hpp"
-#include "vector_versions.hpp"
+#include "kernel_tables.hpp"
+#include "test_text.hpp"
 
 namespace {
 
-const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
-const std::string profile = "COMPONENTS IN PROFILE FORMAT";
-const std::string resistivity = "APPARENT RESISTIVITIES";
 
 // Besides the small sizes, 91 to 93 put a block's end on either side of the
 // last position the coarse search of one 64-byte window reads.  A size of 0
@@ -32,11 +31,18 @@ const std::string resistivity = "APPARENT RESISTIVITIES";
 const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 91, 92, 93, 127, 4096,
                                               default_block_size};
 
-// Runs the filter over `feed`; returns the copy.
+// Runs the filter over `feed`, through a table that counts the calls made
+// of the one the options name; returns the copy.  A pass over a report that
+// has bytes must have used that table.
 std::string filtered(piece_feed& feed, const filter_options& options) {
+    filter_options counted = options;
+    counted.kernels = counting(options.kernels);
     std::string copy;
-    const filter_outcome outcome = filter_report(source_of(feed), sink_into(copy), options);
+    const filter_outcome outcome = filter_report(source_of(feed), sink_into(copy), counted);
     EXPECT_EQ(outcome.failure, stream_failure::none);
+    if (!feed.report.empty()) {
+        EXPECT_GT(counted_calls.total(), 0u) << "the pass did not use the table it was given";
+    }
     return copy;
 }
 
@@ -49,35 +55,11 @@ std::string filtered(std::string_view report, const filter_options& options,
     return filtered(feed, options);
 }
 
-// A report in one of the forms the filter takes: 8-bit text as it is, or
-// turned into UTF-16 unit for byte, and read as read or by Windows' rules.
-struct report_form {
-    const char* name;
-    bool utf16;
-    bool big_endian;
-    text_rules rules;
-};
-
-const std::vector<report_form> forms = {
-    {"8-bit, as read", false, false, text_rules::as_read},
-    {"UTF-16LE, as read", true, false, text_rules::as_read},
-    {"UTF-16BE, as read", true, true, text_rules::as_read},
-    {"UTF-16LE, Windows", true, false, text_rules::windows},
-    {"UTF-16BE, Windows", true, true, text_rules::windows},
-};
-
-// The report of 8-bit text in the given form.
-std::string in_form(std::string_view text, const report_form& form) {
-    return form.utf16 ? in_utf16(text, form.big_endian) : std::string(text);
-}
-
 struct filter_case {
     const char* name;
     std::string report;
     std::string expected;
 };
-
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
 const std::vector<filter_case> cases = {
     {"empty report", "", ""},
@@ -135,11 +117,11 @@ const std::vector<filter_case> cases = {
      "COMPONENTS IN SOUNDING FORMA\nAPPARENT RESISTIVITIE\nCOMPONENTS IN PROFILE\n"},
 };
 
-// The tests of this fixture run once with each version of the vector code
-// that the processor runs: SectionFilter/TEST/portable, .../avx2.
-class SectionFilter : public with_each_version {};
-INSTANTIATE_TEST_SUITE_P(, SectionFilter, ::testing::ValuesIn(available_versions()),
-                         name_of_version);
+// The tests of this fixture run once with each table of vector code that
+// the processor runs: SectionFilter/TEST/portable, .../avx2.
+class SectionFilter : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, SectionFilter, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
 
 TEST_P(SectionFilter, EdgeCasesWithEveryBlockSizeInEveryForm) {
     for (const filter_case& c : cases) {
@@ -147,7 +129,7 @@ TEST_P(SectionFilter, EdgeCasesWithEveryBlockSizeInEveryForm) {
         for (const report_form& form : forms) {
             const std::string report = in_form(c.report, form);
             const std::string expected = reference_copy(report, form.rules == text_rules::windows);
-            if (!form.utf16) {
+            if (!form.utf16 && form.rules == text_rules::as_read) {
                 ASSERT_EQ(expected, c.expected) << c.name;
             }
             for (std::size_t block : block_sizes)
@@ -208,25 +190,21 @@ TEST_P(SectionFilter, AgreesWithLineModelOnRandomReports) {
         "COMPONENTS IN SOUNDING FORXAT", "CXMPONENTS IN PROFILE FORMAT", "APPARENT RESISTIVITXES",
         "\n", "\n", "\n", "\r\n", "\r", std::string(1, '\0'), "x", "C", "A", "S", " ",
         "12.5 -3.25e+01", repeat('-', 131), repeat('q', 400)};
-    std::mt19937 random(20261213);
+    random_picker pick(20261213);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int count = std::uniform_int_distribution<int>(0, 40)(random);
-        for (int i = 0; i < count; ++i)
-            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-        const report_form& form =
-            forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random)];
+        for (std::size_t count = pick(0, 40); count != 0; --count)
+            text += pieces[pick(0, pieces.size() - 1)];
+        const report_form& form = forms[pick(0, forms.size() - 1)];
         const std::string report = in_form(text, form);
-        const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 300)(random);
+        const std::size_t block = pick(1, 300);
         // Pieces from one byte up, or whatever each read asks for.
-        const std::size_t longest_piece = std::uniform_int_distribution<std::size_t>(0, 2 * block)(random);
+        const std::size_t longest_piece = pick(0, 2 * block);
         piece_feed feed{report};
-        feed.piece_size = [&random, longest_piece] {
-            return longest_piece == 0
-                       ? 0
-                       : std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
+        feed.piece_size = [&pick, longest_piece] {
+            return longest_piece == 0 ? 0 : pick(1, longest_piece);
         };
-        feed.interrupt_every = std::uniform_int_distribution<unsigned>(0, 4)(random);
+        feed.interrupt_every = static_cast<unsigned>(pick(0, 4));
         ASSERT_EQ(filtered(feed, {block, form.rules, GetParam()}),
                   reference_copy(report, form.rules == text_rules::windows))
             << "round " << round << ", " << form.name << ", block " << block
@@ -334,10 +312,7 @@ TEST_P(SectionFilter, AgreesWithTheUnitModelOnRandomUtf16Reports) {
         u"\u011A", u"\u0D00", u"\u000D\u0A00", u"\x1A", std::u16string(1, 0xD800),
         std::u16string(1, 0xDFFF), u"\U0001F600", u"\uFEFF", u"\u00C9t\u00E9", u"x", u"12.5",
         std::u16string(150, u'q')};
-    std::mt19937 random(20261214);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+    random_picker pick(20261214);
     for (int round = 0; round < 3000; ++round) {
         std::u16string units;
         for (std::size_t i = pick(0, 40); i != 0; --i)
@@ -377,23 +352,50 @@ TEST_P(SectionFilter, LookAlikeUnitsPassUnchanged) {
     }
 }
 
-// The versions this processor runs, printed for the record in one line that
+// Each kernel of a pass comes from the table its options carry: a pass that
+// used another table for any of them, the best one say, would leave a count
+// of the counting table at zero.
+TEST_P(SectionFilter, EveryKernelComesFromTheTableGiven) {
+    const std::string text = "opening\n" + sounding + "\nunits\nrow\n" + profile + "\nP1\n" +
+                             resistivity + "\nR1\n";
+    for (const report_form& form : forms) {
+        const std::string report = in_form(text, form);
+        for (std::size_t block : {std::size_t{8}, default_block_size}) {
+            EXPECT_EQ(filtered(report, {block, form.rules, GetParam()}),
+                      reference_copy(report, form.rules == text_rules::windows));
+            const kernel_calls& calls = counted_calls;
+            const std::string where = std::string(form.name) + ", block " + std::to_string(block);
+            EXPECT_GT(calls.find_heading, 0u) << where;
+            EXPECT_GT(calls.find_byte, 0u) << where << ": line ends, and 0x1A by Windows' rules";
+            EXPECT_EQ(calls.narrow_units > 0, form.utf16) << where;
+            const bool windows = form.rules == text_rules::windows;
+            EXPECT_EQ(calls.expand_line_ends > 0, windows && !form.utf16) << where;
+            EXPECT_EQ(calls.expand_unit_line_ends > 0, windows && form.utf16) << where;
+        }
+    }
+}
+
+// The tables this processor runs, printed for the record in one line that
 // CI reads under emulated processors; a pass uses the best unless its
-// options name another.
+// options name another.  Every x86-64 runs SSE2, and every 64-bit ARM NEON.
 TEST(VectorVersions, APassUsesTheBestByDefault) {
     std::string available;
-    for (vector_version version : available_versions())
-        available += std::string(" ") + vector_version_name(version);
-    std::printf("vector versions: %s chosen; available here:%s\n",
-                vector_version_name(filter_options{}.version), available.c_str());
-    EXPECT_EQ(filter_options{}.version, best_vector_version());
-    EXPECT_TRUE(vector_version_available(vector_version::portable));
-    EXPECT_TRUE(vector_version_available(best_vector_version()));
-    for (vector_version version : every_vector_version)
-        if (vector_version_available(version)) {
-            EXPECT_LE(static_cast<int>(version), static_cast<int>(best_vector_version()))
-                << vector_version_name(version) << " is available and better than the best";
-        }
+    for (const vector_kernels* table : available_tables())
+        available += std::string(" ") + table->name;
+    std::printf("vector versions: %s chosen; available here:%s\n", filter_options{}.kernels->name,
+                available.c_str());
+    EXPECT_EQ(filter_options{}.kernels, &best_kernels());
+    EXPECT_EQ(available_tables().back(), &best_kernels());
+    EXPECT_EQ(available_tables().front(), kernels_named("portable"));
+    for (const vector_kernels* table : available_tables())
+        EXPECT_EQ(kernels_named(table->name), table);
+    EXPECT_EQ(kernels_named("counting"), nullptr);
+#if defined(__x86_64__)
+    EXPECT_NE(kernels_named("sse2"), nullptr);
+#endif
+#if defined(__aarch64__)
+    EXPECT_EQ(&best_kernels(), kernels_named("neon"));
+#endif
 }
 
 }  // namespace

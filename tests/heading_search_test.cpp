@@ -1,8 +1,10 @@
-// The heading search by itself, each version that this processor runs on the
+// The heading search by itself, each table that this processor runs on the
 // same cases, against a plain search: headings at every offset of a vector
 // and of a window, near misses at every byte, and ranges that end before,
 // inside and just after a heading.  Each range is searched in a heap block of
-// exactly its size, so that a read outside it stops the sanitized build.
+// exactly its size and the kernels' slack, the slack holding a heading's
+// start and line ends (padded_text.hpp): a read past the slack stops the
+// sanitized build, and a heading that runs into the slack is no heading.
 
 #include <gtest/gtest.h>
 
@@ -10,19 +12,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "heading_search.hpp"
-#include "vector_versions.hpp"
+#include "kernel_tables.hpp"
+#include "padded_text.hpp"
+#include "test_text.hpp"
 
 namespace {
 
-const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
-const std::string profile = "COMPONENTS IN PROFILE FORMAT";
-const std::string resistivity = "APPARENT RESISTIVITIES";
 const std::vector<std::string> headings = {sounding, profile, resistivity};
 
 // Filler without a heading: dots, and capitals that pass the coarse tests'
@@ -49,14 +48,11 @@ std::size_t first_heading_plainly(std::string_view text) {
     return first;
 }
 
-// Where the version `search` finds the first heading in `text`, as an offset
-// into it, or its size.  The text is copied into a heap block of its exact
-// size first.
-std::size_t search_offset(vector_version search, std::string_view text) {
-    const std::unique_ptr<char[]> block(new char[text.size()]);
-    if (!text.empty())
-        std::memcpy(block.get(), text.data(), text.size());
-    const char* found = find_heading_with(search, block.get(), block.get() + text.size());
+// Where the table `search` finds the first heading in `text`, as an offset
+// into it, or its size.  The text is copied into a padded block first.
+std::size_t search_offset(const vector_kernels* search, std::string_view text) {
+    const std::unique_ptr<char[]> block = padded_copy(text);
+    const char* found = search->find_heading(block.get(), block.get() + text.size());
     return static_cast<std::size_t>(found - block.get());
 }
 
@@ -68,9 +64,9 @@ std::string near_miss(const std::string& heading, std::size_t at) {
     return missed;
 }
 
-class HeadingSearch : public with_each_version {};
-INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_versions()),
-                         name_of_version);
+class HeadingSearch : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, HeadingSearch, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
 
 // Each heading at every offset, with text after it of every length from none
 // to more than a vector, so that the range ends at every place past it.
@@ -143,13 +139,12 @@ TEST_P(HeadingSearch, AgreesWithAPlainSearchOnRandomText) {
         "CXMPONENTS IN PROFILE FORMAT", "APPARENT RESISTIVITXES", "APPARENT RESISTIVITY S",
         "CONDUCTIVITY APPARENT RESIST", "\n", "\r\n", std::string(1, '\0'), "C", "A", "S", "T",
         " ", "12.5 -3.25e+01", std::string(70, '-')};
-    std::mt19937 random(20261214);
+    random_picker pick(20261214);
     for (int round = 0; round < 4000; ++round) {
         std::string text;
-        const int count = std::uniform_int_distribution<int>(0, 30)(random);
-        for (int i = 0; i < count; ++i)
-            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-        const std::size_t start = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        for (std::size_t count = pick(0, 30); count != 0; --count)
+            text += pieces[pick(0, pieces.size() - 1)];
+        const std::size_t start = pick(0, text.size());
         const std::string_view range = std::string_view(text).substr(start);
         ASSERT_EQ(search_offset(GetParam(), range), first_heading_plainly(range))
             << "round " << round << ": \"" << range << "\"";

@@ -1,5 +1,5 @@
 // The line-end rules of Windows' text streams as the program applies them
-// itself: whole passes by Windows' rules with each vector version, and the
+// itself: whole passes by Windows' rules with each table of vector code, and the
 // scans and expansions by themselves, against the plain models of those
 // rules in reference_model.hpp.  On Windows the whole pass is also compared with one
 // through the C runtime's own text mode, from files and from pipes.
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,9 @@
 #include "scratch_file.hpp"
 #include "section_filter.hpp"
 #include "text_encoding.hpp"
-#include "vector_versions.hpp"
+#include "kernel_tables.hpp"
+#include "padded_text.hpp"
+#include "test_text.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,27 +32,24 @@
 
 namespace {
 
-const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
-const std::string profile = "COMPONENTS IN PROFILE FORMAT";
-const std::string resistivity = "APPARENT RESISTIVITIES";
 
-// Filters `feed` by Windows' rules with `version` and the given block size.
-std::string filtered_crlf(piece_feed& feed, vector_version version, std::size_t block) {
+// Filters `feed` by Windows' rules with `table` and the given block size.
+std::string filtered_crlf(piece_feed& feed, const vector_kernels* table, std::size_t block) {
     std::string copy;
     const filter_outcome outcome =
-        filter_report(source_of(feed), sink_into(copy), {block, text_rules::windows, version});
+        filter_report(source_of(feed), sink_into(copy), {block, text_rules::windows, table});
     EXPECT_EQ(outcome.failure, stream_failure::none);
     return copy;
 }
 
 // The same over `raw`, delivered in pieces of at most `piece` bytes (0: whole
 // requests), with reads interrupted every `interrupt` reads.
-std::string filtered_crlf(std::string_view raw, vector_version version, std::size_t block,
+std::string filtered_crlf(std::string_view raw, const vector_kernels* table, std::size_t block,
                           std::size_t piece, unsigned interrupt = 0) {
     piece_feed feed{raw};
     feed.piece_size = [piece] { return piece; };
     feed.interrupt_every = interrupt;
-    return filtered_crlf(feed, version, block);
+    return filtered_crlf(feed, table, block);
 }
 
 // What the program must write of the raw report: the kept lines of what a
@@ -65,8 +63,6 @@ struct reading_case {
     std::string raw;
     std::string read;
 };
-
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
 const std::vector<reading_case> reading_cases = {
     {"empty", "", ""},
@@ -95,15 +91,15 @@ const std::vector<reading_case> reading_cases = {
 
 const std::vector<std::size_t> block_sizes = {0, 1, 2, 3, 7, 64, 127, 4096, default_block_size};
 
-// A test run once with each version, named after it: ".../avx2".
-class LineEndVersion : public with_each_version {};
-INSTANTIATE_TEST_SUITE_P(, LineEndVersion, ::testing::ValuesIn(available_versions()),
-                         name_of_version);
+// A test run once with each table, named after it: ".../avx2".
+class LineEndTable : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, LineEndTable, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
 
 // Every case filtered with many block sizes, the raw input arriving in pieces
 // of many lengths (a CR then ends a piece or a read at every offset), with
 // and without interrupted reads.
-TEST_P(LineEndVersion, ReadingRulesAtEveryBlockAndPieceSize) {
+TEST_P(LineEndTable, ReadingRulesAtEveryBlockAndPieceSize) {
     for (const reading_case& c : reading_cases) {
         ASSERT_EQ(text_mode_read(c.raw), c.read) << "model disagrees: " << c.name;
         for (std::size_t block : block_sizes)
@@ -126,14 +122,11 @@ TEST_P(LineEndVersion, ReadingRulesAtEveryBlockAndPieceSize) {
 
 // Random input heavy in CRs, line-feeds and 0x1A, filtered with random sizes
 // of block and piece, must match the models.
-TEST_P(LineEndVersion, AgreeWithTheModelsOnRandomInput) {
+TEST_P(LineEndTable, AgreeWithTheModelsOnRandomInput) {
     const std::vector<std::string> pieces = {"\r", "\r", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r",
                                              "x", "12.5", std::string(1, '\0'), sounding, profile,
                                              resistivity, repeat('q', 150), "\x1a"};
-    std::mt19937 random(1214);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+    random_picker pick(1214);
     for (int round = 0; round < 3000; ++round) {
         std::string raw;
         const std::size_t count = pick(0, 40);
@@ -153,7 +146,7 @@ TEST_P(LineEndVersion, AgreeWithTheModelsOnRandomInput) {
 
 // A failed read ends the input as its end does, after what came before it,
 // an unfinished last line ending in a CR included; the failure is reported.
-TEST_P(LineEndVersion, AFailedReadComesAfterWhatPrecededIt) {
+TEST_P(LineEndTable, AFailedReadComesAfterWhatPrecededIt) {
     const std::string raw =
         "opening\r\n" + resistivity + "\r\nrow\r\n" + profile + "\r\nab\r\ncd\r";
     for (std::size_t fail_at = 0; fail_at <= raw.size(); ++fail_at) {
@@ -174,26 +167,19 @@ TEST_P(LineEndVersion, AFailedReadComesAfterWhatPrecededIt) {
     }
 }
 
-// A heap block holding a copy of `text` and nothing more, so that the
-// sanitizers see a byte read past either end of it.
-std::unique_ptr<char[]> exact_copy(std::string_view text) {
-    std::unique_ptr<char[]> block(new char[text.size()]);
-    std::copy(text.begin(), text.end(), block.get());
-    return block;
-}
-
 // One call of an expansion: of the units, standing for the bytes, after a CR
 // or not, into out[0, room).
 using expand_call = std::function<expansion(std::string_view units, std::string_view bytes,
                                             bool after_cr, char* out, std::size_t room)>;
 
 // Expands all of `units`, standing for `bytes` (`width` bytes a unit, the
-// last perhaps fewer), with `expand` into an output of `room` bytes, calling
-// again where a call stopped, as the filter does.  Returns what was put out.
+// last perhaps fewer), with `expand` into an output of `room` bytes and its
+// slack, calling again where a call stopped, as the filter does.  Returns
+// what was put out.
 std::string expanded_in_pieces(const expand_call& expand, std::string_view units,
                                std::string_view bytes, std::size_t width, bool after_cr,
                                std::size_t room) {
-    const std::unique_ptr<char[]> out(new char[room]);
+    const std::unique_ptr<char[]> out = padded_room(room);
     std::string written;
     while (!units.empty()) {
         const expansion done = expand(units, bytes, after_cr, out.get(), room);
@@ -209,27 +195,17 @@ std::string expanded_in_pieces(const expand_call& expand, std::string_view units
     return written;
 }
 
-// Expands all of 8-bit `text` with `version`, the text in a heap block of its
-// own, so that the sanitizers see a byte read past it.
-std::string expanded_in_pieces(vector_version version, std::string_view text, bool after_cr,
+// Expands all of 8-bit `text` with `table`, the text padded in a heap block
+// of its own, so that the sanitizers see a byte read past the slack.
+std::string expanded_in_pieces(const vector_kernels* table, std::string_view text, bool after_cr,
                                std::size_t room) {
-    const std::unique_ptr<char[]> in = exact_copy(text);
+    const std::unique_ptr<char[]> in = padded_copy(text);
     const std::string_view copy(in.get(), text.size());
-    const expand_call expand = [version](std::string_view units, std::string_view, bool cr,
-                                         char* out, std::size_t size) {
-        return expand_line_ends_with(version, units, cr, out, size);
+    const expand_call expand = [table](std::string_view units, std::string_view, bool cr,
+                                       char* out, std::size_t size) {
+        return table->expand_line_ends(units, cr, out, size);
     };
     return expanded_in_pieces(expand, copy, copy, 1, after_cr, room);
-}
-
-// What the expansion must put out: the text written by the rules, after a
-// CR if `after_cr` (a line-feed first is then the end of a CR LF).
-std::string expected_expansion(std::string_view text, bool after_cr) {
-    if (!after_cr)
-        return crlf_written(text_mode_read(text));
-    std::string after_a_cr(1, '\r');
-    after_a_cr.append(text);
-    return crlf_written(text_mode_read(after_a_cr)).substr(1);
 }
 
 // Texts for the expansion: short ones for the byte-at-a-time way, and ones
@@ -268,7 +244,7 @@ std::vector<std::string> expansion_texts() {
 // it.  Read and then written by the rules, text without 0x1A comes out as the
 // expansion puts it.  Each buffer is a heap block of its exact size, so that
 // the sanitizers see a byte read or put past it.
-TEST_P(LineEndVersion, ExpansionFillsTheRoomItHas) {
+TEST_P(LineEndTable, ExpansionFillsTheRoomItHas) {
     for (const std::string& text : expansion_texts()) {
         const std::size_t most_room = 2 * text.size() + 2;
         for (std::size_t room = 2; room <= most_room; room += room < 200 ? 1 : 13) {
@@ -277,26 +253,79 @@ TEST_P(LineEndVersion, ExpansionFillsTheRoomItHas) {
                           expected_expansion(text, after_cr))
                     << "\"" << text << "\", room " << room << (after_cr ? ", after a CR" : "");
         }
-        const std::unique_ptr<char[]> in = exact_copy(text);
-        const std::unique_ptr<char[]> out(new char[2 * text.size() + 1]);
+        const std::unique_ptr<char[]> in = padded_copy(text);
+        const std::unique_ptr<char[]> out = padded_room(2 * text.size());
         for (const bool after_cr : {false, true}) {
-            const expansion done = expand_line_ends_with(
-                GetParam(), {in.get(), text.size()}, after_cr, out.get(), 2 * text.size());
+            const expansion done = GetParam()->expand_line_ends(
+                {in.get(), text.size()}, after_cr, out.get(), 2 * text.size());
             EXPECT_EQ(done.taken, text.size());
             EXPECT_EQ(std::string(out.get(), done.put), expected_expansion(text, after_cr));
         }
     }
 }
 
+// One call of an expansion, in 8-bit text and in UTF-16 of both byte
+// orders, at every room from none to past two of the widest steps (64
+// bytes): it takes exactly what the rules let fit, puts no more than its
+// room, and puts what the rules say.  A line-feed, bare or after a CR, stands
+// at every place of two steps, so that a step meets the room's end at every
+// place of a line end: a room counted one unit short for a CR and a
+// line-feed puts a unit past it.
+TEST_P(LineEndTable, OneCallTakesWhatFitsInEveryRoom) {
+    constexpr std::size_t step = 64;
+    for (const text_encoding encoding : {text_encoding::eight_bit,
+                                         text_encoding::utf16_little_endian,
+                                         text_encoding::utf16_big_endian}) {
+        const std::size_t width = unit_size(encoding);
+        const bool big_endian = encoding == text_encoding::utf16_big_endian;
+        // The units as bytes in the encoding; each unit is a byte's value.
+        const auto encoded = [&](std::string_view text) {
+            return width == 1 ? std::string(text) : in_utf16(text, big_endian).substr(2);
+        };
+        for (std::size_t at = 0; at < 2 * step / width + 3; ++at)
+            for (const char* line_end : {"\n", "\r\n"}) {
+                const std::string units = repeat('x', at) + line_end + repeat('y', 2 * step);
+                const std::string bytes = encoded(units);
+                const std::unique_ptr<char[]> units_in = padded_copy(units);
+                const std::unique_ptr<char[]> bytes_in = padded_copy(bytes);
+                const std::string_view units_view(units_in.get(), units.size());
+                const std::string_view bytes_view(bytes_in.get(), bytes.size());
+                for (std::size_t room = 0; room <= 2 * step + 8; ++room)
+                    for (const bool after_cr : {false, true}) {
+                        const std::unique_ptr<char[]> out = padded_room(room);
+                        const expansion done =
+                            width == 1
+                                ? GetParam()->expand_line_ends(units_view, after_cr, out.get(),
+                                                               room)
+                                : GetParam()->expand_unit_line_ends(units_view, bytes_view,
+                                                                    encoding, after_cr,
+                                                                    out.get(), room);
+                        const expected_take expected =
+                            expected_call(units, after_cr, room, width);
+                        const std::string where =
+                            std::string(width == 1  ? "8-bit"
+                                        : big_endian ? "UTF-16BE"
+                                                     : "UTF-16LE") +
+                            ", line end at " + std::to_string(at) +
+                            (line_end[0] == '\r' ? " after a CR" : "") + ", room " +
+                            std::to_string(room) + (after_cr ? ", after a CR" : "");
+                        ASSERT_EQ(done.taken, expected.taken) << where;
+                        ASSERT_EQ(done.put, expected.put) << where;
+                        const std::string_view taken = std::string_view(units).substr(0, done.taken);
+                        ASSERT_EQ(std::string(out.get(), done.put),
+                                  encoded(expected_expansion(taken, after_cr)))
+                            << where;
+                    }
+            }
+    }
+}
+
 // Random text heavy in CRs and line-feeds, in runs long and short, expanded
 // into random room, matches the rules.
-TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
+TEST_P(LineEndTable, ExpansionAgreesWithTheModelOnRandomText) {
     const std::vector<std::string> pieces = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\r",
                                              "x", repeat('y', 30), repeat('z', 70), "\r\n\r\n"};
-    std::mt19937 random(19);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+    random_picker pick(19);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const std::size_t count = pick(0, 60);
@@ -310,22 +339,34 @@ TEST_P(LineEndVersion, ExpansionAgreesWithTheModelOnRandomText) {
     }
 }
 
-// Expands all of a UTF-16 text with `version`, its units narrowed and its
-// bytes in heap blocks of their own.
-std::string units_expanded_in_pieces(vector_version version, std::string_view bytes,
-                                     text_encoding encoding, std::size_t room) {
-    const std::size_t count = (bytes.size() + 1) / 2;
-    const std::unique_ptr<char[]> in = exact_copy(bytes);
-    std::unique_ptr<char[]> units(new char[count + 1]);
-    narrow_units_with(vector_version::portable, in.get(), bytes.size() / 2, encoding, units.get());
+// The narrowed units of UTF-16 `bytes`, one byte each, by the model: an odd
+// last byte stands as a unit of 0xFF.
+std::string narrowed_by_the_model(std::string_view bytes, bool big_endian) {
+    std::string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char>(
+            narrowed_unit(big_endian ? first << 8 | second : second << 8 | first));
+    }
     if (bytes.size() % 2 != 0)
-        units[count - 1] = static_cast<char>(0xFF);
-    const std::unique_ptr<char[]> narrowed = exact_copy({units.get(), count});
-    const expand_call expand = [version, encoding](std::string_view units_left,
-                                                   std::string_view bytes_left, bool cr,
-                                                   char* out, std::size_t size) {
-        return expand_unit_line_ends_with(version, units_left, bytes_left, encoding, cr, out,
-                                          size);
+        units += static_cast<char>(0xFF);
+    return units;
+}
+
+// Expands all of a UTF-16 text with `table`, its units narrowed and its
+// bytes padded in heap blocks of their own.
+std::string units_expanded_in_pieces(const vector_kernels* table, std::string_view bytes,
+                                     text_encoding encoding, std::size_t room) {
+    const std::string units =
+        narrowed_by_the_model(bytes, encoding == text_encoding::utf16_big_endian);
+    const std::size_t count = units.size();
+    const std::unique_ptr<char[]> in = padded_copy(bytes);
+    const std::unique_ptr<char[]> narrowed = padded_copy(units);
+    const expand_call expand = [table, encoding](std::string_view units_left,
+                                                 std::string_view bytes_left, bool cr, char* out,
+                                                 std::size_t size) {
+        return table->expand_unit_line_ends(units_left, bytes_left, encoding, cr, out, size);
     };
     return expanded_in_pieces(expand, {narrowed.get(), count}, {in.get(), bytes.size()}, 2,
                               false, room);
@@ -335,15 +376,12 @@ std::string units_expanded_in_pieces(vector_version version, std::string_view by
 // like them in the other byte order, in runs long and short, some ending in
 // an odd byte, expanded into random room: a CR unit before every line-feed
 // unit without one, in the text's byte order, and nothing else changed.
-TEST_P(LineEndVersion, UnitExpansionAgreesWithTheModelOnRandomText) {
+TEST_P(LineEndTable, UnitExpansionAgreesWithTheModelOnRandomText) {
     const std::vector<std::u16string> pieces = {u"\r\n", u"\r\n", u"\r\n", u"\n", u"\r",
                                                 u"\r\r\n", u"\n\r", u"\u0A0D", u"\u0D0A",
                                                 u"\u0D00\n", u"x", std::u16string(30, u'y'),
                                                 std::u16string(70, u'z')};
-    std::mt19937 random(2016);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+    random_picker pick(2016);
     for (int round = 0; round < 3000; ++round) {
         const bool big_endian = pick(0, 1) == 1;
         std::string bytes;
@@ -363,17 +401,17 @@ TEST_P(LineEndVersion, UnitExpansionAgreesWithTheModelOnRandomText) {
     }
 }
 
-// Returns where `version` finds the first 0x1A in `text`, as an offset, or
-// its size; the text is in a heap block of its exact size.
-std::size_t end_of_file_byte_offset(vector_version version, std::string_view text) {
-    const std::unique_ptr<char[]> block = exact_copy(text);
-    const char* found = find_end_of_file_byte_with(version, block.get(), block.get() + text.size());
+// Returns where `table` finds the first 0x1A in `text`, as an offset, or
+// its size; the text is padded in a heap block of its own.
+std::size_t end_of_file_byte_offset(const vector_kernels* table, std::string_view text) {
+    const std::unique_ptr<char[]> block = padded_copy(text);
+    const char* found = find_end_of_file_byte(*table, block.get(), block.get() + text.size());
     return static_cast<std::size_t>(found - block.get());
 }
 
 // A 0x1A at every offset across several of the widest steps, in ranges that
 // end at every place after it; bytes next to 0x1A in value around it.
-TEST_P(LineEndVersion, FindsTheEndOfFileByteAtEveryOffset) {
+TEST_P(LineEndTable, FindsTheEndOfFileByteAtEveryOffset) {
     for (const char filler : {'x', '\x1b', '\x19', '\x9a'}) {
         for (std::size_t size = 0; size <= 300; ++size) {
             const std::string none(size, filler);
@@ -393,11 +431,8 @@ TEST_P(LineEndVersion, FindsTheEndOfFileByteAtEveryOffset) {
 
 // Random text with now and then a 0x1A, searched from random starts, agrees
 // with a plain search.
-TEST_P(LineEndVersion, FindsTheEndOfFileByteInRandomText) {
-    std::mt19937 random(1926);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+TEST_P(LineEndTable, FindsTheEndOfFileByteInRandomText) {
+    random_picker pick(1926);
     for (int round = 0; round < 3000; ++round) {
         std::string text(pick(0, 700), '\0');
         const std::size_t rarity = pick(1, 1000);
@@ -473,10 +508,7 @@ std::string copy_in_binary_mode(int descriptor, std::size_t block) {
 TEST(LineEnds, AgreeWithTheCRuntimesTextMode) {
     const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\r\r\n", "ab", sounding,
                                              profile, resistivity, repeat('z', 70), "\x1a"};
-    std::mt19937 random(20261214);
-    auto pick = [&random](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(random);
-    };
+    random_picker pick(20261214);
     for (int round = 0; round < 200; ++round) {
         std::string raw;
         const std::size_t count = pick(0, 60);

@@ -5,7 +5,9 @@
 // can tell that reliably, so the tests put the bytes that a scan must not
 // look at behind unreadable pages (guard_page.hpp): a scan that goes too far
 // stops the test program with a segmentation fault (an access violation on
-// Windows), which fails the test.
+// Windows), which fails the test.  The kernels' padded contract
+// (vector_kernels.hpp) lets a call read one step past what it takes; the
+// guard stands exactly there.
 
 #include <gtest/gtest.h>
 
@@ -17,48 +19,18 @@
 #include <vector>
 
 #include "guard_page.hpp"
-#include "line_ends.hpp"
+#include "kernel_tables.hpp"
+#include "padded_text.hpp"
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "report_forms.hpp"
 #include "section_filter.hpp"
 #include "text_encoding.hpp"
-#include "vector_versions.hpp"
 
 namespace {
 
 // The widest step of any version of the expansion, in bytes of text.
 constexpr std::size_t widest_step = 64;
-
-// What one call of the expansion must take and put: the rules applied a byte
-// at a time, as far as `room` allows, a line-feed going out whole with its CR
-// or not at all.  Reads no more of `text` than it takes, and one byte.
-expansion expected_call(std::string_view text, bool after_cr, std::size_t room) {
-    expansion done;
-    while (done.taken != text.size()) {
-        const char c = text[done.taken];
-        const bool cr_before = done.taken != 0 ? text[done.taken - 1] == '\r' : after_cr;
-        const std::size_t needs = c == '\n' && !cr_before ? 2 : 1;
-        if (room - done.put < needs)
-            break;
-        done.put += needs;
-        ++done.taken;
-    }
-    return done;
-}
-
-// What the expansion puts out for all of `text`: the text written by the
-// rules, after a CR if `after_cr` (a line-feed first then ends a CR LF).
-std::string expected_output(std::string_view text, bool after_cr) {
-    std::string read(after_cr ? 1 : 0, '\r');
-    read.append(text);
-    return crlf_written(text_mode_read(read)).substr(after_cr ? 1 : 0);
-}
-
-// Fills `size` bytes at `at` with `pattern` over and over.
-void fill_with(char* at, std::size_t size, std::string_view pattern) {
-    for (std::size_t i = 0; i != size; ++i)
-        at[i] = pattern[i % pattern.size()];
-}
 
 struct long_line_text {
     const char* name;
@@ -73,9 +45,9 @@ const std::vector<long_line_text> long_line_texts = {
     {"short_lines", "ab\nc\r\n"},
 };
 
-class ExpansionOfALongLine : public with_each_version {};
-INSTANTIATE_TEST_SUITE_P(, ExpansionOfALongLine, ::testing::ValuesIn(available_versions()),
-                         name_of_version);
+class ExpansionOfALongLine : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, ExpansionOfALongLine, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
 
 // One call of the expansion looks at no more of the text than its room and
 // one vector step past it.  The filter expands a long line through its
@@ -83,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(, ExpansionOfALongLine, ::testing::ValuesIn(available_v
 // the line for its next line-feed would read the whole line again for every
 // buffer's worth.  Here the text goes on, far past that bound, into
 // unreadable pages: a text of a line longer than memory, as far as the call
-// can tell.  The call must also take exactly what fits.
+// can tell.  The call must also take exactly what fits.  Its output has the
+// kernels' slack after the room, and no more.
 TEST_P(ExpansionOfALongLine, LooksNoFurtherThanItsRoomAndOneStep) {
-    const vector_version version = GetParam();
+    const vector_kernels* table = GetParam();
     const std::size_t guarded_size = std::size_t{1} << 20;
     for (const std::size_t room : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 127, 128, 129,
                                    130, 200, 4095, 4096, 4097, 65536 + 65}) {
@@ -93,19 +66,18 @@ TEST_P(ExpansionOfALongLine, LooksNoFurtherThanItsRoomAndOneStep) {
         guarded_block block(readable, guarded_size);
         ASSERT_TRUE(block.ready()) << "no guarded memory to be had";
         const std::string_view text(block.usable(), readable + guarded_size);
-        const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+        const std::unique_ptr<char[]> out = padded_room(room);
         for (const long_line_text& kind : long_line_texts) {
             fill_with(block.usable(), readable, kind.pattern);
             for (const bool after_cr : {false, true}) {
-                const expansion expected = expected_call(text, after_cr, room);
-                const expansion done =
-                    expand_line_ends_with(version, text, after_cr, out.get(), room);
+                const expected_take expected = expected_call(text, after_cr, room, 1);
+                const expansion done = table->expand_line_ends(text, after_cr, out.get(), room);
                 const std::string where = std::string(kind.name) + ", room " +
                                           std::to_string(room) + (after_cr ? ", after a CR" : "");
                 EXPECT_EQ(done.taken, expected.taken) << where;
                 ASSERT_EQ(done.put, expected.put) << where;
                 EXPECT_EQ(std::string(out.get(), done.put),
-                          expected_output(text.substr(0, done.taken), after_cr))
+                          expected_expansion(text.substr(0, done.taken), after_cr))
                     << where;
             }
         }
@@ -113,25 +85,25 @@ TEST_P(ExpansionOfALongLine, LooksNoFurtherThanItsRoomAndOneStep) {
 }
 
 // The same for UTF-16 units: one call looks at no more of the narrowed units
-// than half its room and one, nor of the bytes than its room and two, and
-// takes exactly what fits, a CR unit going out before every line-feed unit
-// without one.
-TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoom) {
-    const vector_version version = GetParam();
+// than half its room and a step's 32, nor of the bytes than its room and a
+// step's 64, and takes exactly what fits, a CR unit going out before every
+// line-feed unit without one.
+TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoomAndOneStep) {
+    const vector_kernels* table = GetParam();
     const std::size_t guarded_size = std::size_t{1} << 20;
     const std::vector<std::u16string> patterns = {u"survey \u0A0D\u1A00", u"ab\nc\r\n",
                                                   u"\r\r7.5 \u0D0A"};
     for (const std::size_t room : {0, 1, 2, 3, 4, 5, 63, 64, 65, 66, 67, 68, 130, 131, 132, 4096,
                                    65536 + 65}) {
-        const std::size_t readable_units = room / 2 + 1;
-        const std::size_t readable_bytes = room + 2;
+        const std::size_t readable_units = room / 2 + widest_step / 2;
+        const std::size_t readable_bytes = room + widest_step;
         guarded_block units_block(readable_units, guarded_size);
         guarded_block bytes_block(readable_bytes, 2 * guarded_size);
         ASSERT_TRUE(units_block.ready() && bytes_block.ready()) << "no guarded memory to be had";
         const std::size_t count = readable_units + guarded_size;
         const std::string_view units(units_block.usable(), count);
         const std::string_view bytes(bytes_block.usable(), 2 * count);
-        const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+        const std::unique_ptr<char[]> out = padded_room(room);
         for (const std::u16string& pattern : patterns) {
             for (std::size_t i = 0; i != readable_units; ++i)
                 units_block.usable()[i] = static_cast<char>(narrowed_unit(pattern[i % pattern.size()]));
@@ -152,13 +124,40 @@ TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoom) {
                     expected += std::string("\r\0", 2);
                 expected += bytes.substr(2 * taken, 2);
             }
-            const expansion done = expand_unit_line_ends_with(
-                version, units, bytes, text_encoding::utf16_little_endian, false, out.get(), room);
+            const expansion done = table->expand_unit_line_ends(
+                units, bytes, text_encoding::utf16_little_endian, false, out.get(), room);
             const std::string where = "room " + std::to_string(room);
             EXPECT_EQ(done.taken, taken) << where;
             ASSERT_EQ(done.put, expected.size()) << where;
             EXPECT_EQ(std::string(out.get(), done.put), expected) << where;
         }
+    }
+}
+
+// The padded contract itself: every kernel reads no further than the slack
+// after its range.  Each range ends exactly vector_slack bytes before
+// unreadable pages, its slack full of line-feeds and heading letters, at
+// every length from none to past two of the widest steps: a kernel that read
+// one byte further would fault.
+class PaddedContract : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, PaddedContract, ::testing::ValuesIn(available_tables()),
+                         name_of_table);
+
+TEST_P(PaddedContract, EveryKernelReadsNoFurtherThanTheSlack) {
+    const vector_kernels* table = GetParam();
+    for (std::size_t size = 0; size <= 2 * widest_step + 9; ++size) {
+        guarded_block block(2 * size + vector_slack, page_size());
+        ASSERT_TRUE(block.ready()) << "no guarded memory to be had";
+        // The range at the end of the readable part, and a range of units
+        // twice its size for the narrowing.
+        char* const units = block.usable() + size;
+        fill_with(block.usable(), 2 * size, "COMPONENTS \n");
+        fill_with(block.usable() + 2 * size, vector_slack, slack_filler);
+        EXPECT_EQ(table->find_byte(units, units + size, '\x7F'), units + size) << size;
+        EXPECT_EQ(table->find_heading(units, units + size), units + size) << size;
+        const std::unique_ptr<char[]> out = padded_room(size);
+        table->narrow_units(block.usable(), size, text_encoding::utf16_little_endian, out.get());
+        table->narrow_units(block.usable(), size, text_encoding::utf16_big_endian, out.get());
     }
 }
 
@@ -218,19 +217,11 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         line += "COMPONENTS IN PROFILE FORMA 12.5 \r -3.25e+01 APPARENT RESISTIVITIE ";
     const std::string report =
         line + "\nCOMPONENTS IN SOUNDING FORMAT\nunits\nsounding row\nAPPARENT RESISTIVITIES\n";
-    const struct {
-        const char* how;
-        text_rules rules;
-        bool utf16;
-    } forms[] = {{"as read", text_rules::as_read, false},
-                 {"by Windows' rules", text_rules::windows, false},
-                 {"in UTF-16, as read", text_rules::as_read, true},
-                 {"in UTF-16, by Windows' rules", text_rules::windows, true}};
-    for (const auto& form : forms) {
-        const char* const how = form.how;
+    for (const report_form& form : forms) {
+        const char* const how = form.name;
         // In UTF-16 the reads stay even, so that no unit is split across a
         // guarded page and the next read.
-        const std::string bytes = form.utf16 ? in_utf16(report, false) : report;
+        const std::string bytes = in_form(report, form);
         guarding_feed feed;
         feed.report = bytes;
         feed.line_size = form.utf16 ? 2 + 2 * line.size() : line.size();
@@ -251,7 +242,7 @@ TEST(LongLine, EachReadIsSearchedInItsNewBytesAlone) {
         // The guard covered the line nearly whole before its line-feed came.
         EXPECT_GE(feed.most_guarded, feed.line_size - 2 * feed.piece) << how;
         EXPECT_EQ(outcome.failure, stream_failure::none) << how;
-        EXPECT_TRUE(copy == reference_copy(bytes, form.rules == text_rules::windows))
+        EXPECT_TRUE(copy == expected_in_form(bytes, form))
             << how << ": the copy differs";
     }
 }

@@ -10,19 +10,17 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
+#include "report_forms.hpp"
 #include "section_filter.hpp"
+#include "test_text.hpp"
 
 namespace {
 
-const std::string sounding = "COMPONENTS IN SOUNDING FORMAT";
-const std::string profile = "COMPONENTS IN PROFILE FORMAT";
-const std::string resistivity = "APPARENT RESISTIVITIES";
 
 // A report in mixed line ends, with kept lines of 300 bytes and more: longer
 // than the blocks the tests use, and than twice them.
@@ -35,34 +33,22 @@ const std::string long_lines = "opening line\r\n" + sounding + "\nunits (m)\r\n1
 const std::string short_lines = "opening\r\n" + std::string("a\nbb\r\nccc\n") + "APPARENT\n" +
                                 "x y z\r\n1 2 3\n4 5 6\n7 8 9\n" + "last\n";
 
-// The rules and the encoding of a test, given as its parameter.
-struct contract_case {
-    const char* name;
-    text_rules rules;
-    bool utf16;
-};
-
-class OutputContract : public ::testing::TestWithParam<contract_case> {
+// The form of a test's report, given as its parameter.
+class OutputContract : public ::testing::TestWithParam<report_form> {
 protected:
-    // `text` in this test's encoding.
-    std::string report(std::string_view text) const {
-        return GetParam().utf16 ? in_utf16(text, false) : std::string(text);
-    }
+    // `text` in this test's form.
+    std::string report(std::string_view text) const { return in_form(text, GetParam()); }
     // What the filter must write of the report `bytes`.
     std::string expected(std::string_view bytes) const {
-        return reference_copy(bytes, GetParam().rules == text_rules::windows);
+        return expected_in_form(bytes, GetParam());
     }
     filter_options options(std::size_t block_size) const {
         return {block_size, GetParam().rules};
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, OutputContract,
-                         ::testing::Values(contract_case{"as_read", text_rules::as_read, false},
-                                           contract_case{"windows", text_rules::windows, false},
-                                           contract_case{"utf16_as_read", text_rules::as_read, true},
-                                           contract_case{"utf16_windows", text_rules::windows, true}),
-                         [](const ::testing::TestParamInfo<contract_case>& info) {
+INSTANTIATE_TEST_SUITE_P(, OutputContract, ::testing::ValuesIn(forms),
+                         [](const ::testing::TestParamInfo<report_form>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -94,14 +80,17 @@ struct failing_sink {
 
 // The lines of `bytes` that have arrived once `delivered` bytes have: the
 // ones complete by then, in units for UTF-16.
-std::string complete_lines(std::string_view bytes, std::size_t delivered, bool utf16) {
+std::string complete_lines(std::string_view bytes, std::size_t delivered,
+                           const report_form& form) {
     std::string_view arrived = bytes.substr(0, delivered);
-    if (!utf16) {
+    if (!form.utf16) {
         const std::size_t last = arrived.rfind('\n');
         return std::string(arrived.substr(0, last == std::string_view::npos ? 0 : last + 1));
     }
+    const std::string_view line_feed = form.big_endian ? std::string_view("\0\n", 2)
+                                                       : std::string_view("\n\0", 2);
     for (std::size_t end = arrived.size() & ~std::size_t{1}; end >= 2; end -= 2)
-        if (arrived[end - 2] == '\n' && arrived[end - 1] == '\0')
+        if (arrived.substr(end - 2, 2) == line_feed)
             return std::string(arrived.substr(0, end));
     return "";
 }
@@ -166,19 +155,17 @@ TEST_P(OutputContract, AFailedWriteEndsThePassWhicheverWriteItWas) {
 // lengths of the pieces and the block.
 TEST_P(OutputContract, KeptLinesReachTheOutputBeforeEveryRead) {
     const std::string bytes = report(long_lines);
-    std::mt19937 random(8);
+    random_picker pick(8);
     for (std::size_t block : {std::size_t{0}, std::size_t{7}, std::size_t{64}, default_block_size}) {
         for (std::size_t longest_piece : {1, 3, 40, 1000}) {
             std::string copy;
             piece_feed feed{bytes};
-            feed.piece_size = [&random, longest_piece] {
-                return std::uniform_int_distribution<std::size_t>(1, longest_piece)(random);
-            };
+            feed.piece_size = [&pick, longest_piece] { return pick(1, longest_piece); };
             int mismatches = 0;
             feed.before_read = [&](std::size_t delivered) {
                 // Until two bytes have come, the encoding is not known.
                 if (delivered >= 2 &&
-                    copy != expected(complete_lines(bytes, delivered, GetParam().utf16)))
+                    copy != expected(complete_lines(bytes, delivered, GetParam())))
                     ++mismatches;
             };
             const filter_outcome outcome =

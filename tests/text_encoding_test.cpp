@@ -1,15 +1,17 @@
 // The encodings by themselves: what the first two bytes say, and the
 // narrowing of UTF-16 units to one byte each, every unit in both byte orders,
-// by each vector version, at every length around their steps.
+// by each table of vector code, at every length around their steps.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "text_encoding.hpp"
-#include "vector_versions.hpp"
+#include "kernel_tables.hpp"
+#include "padded_text.hpp"
 
 namespace {
 
@@ -31,20 +33,21 @@ TEST(TextEncoding, ANarrowedUnitIsItselfOnlyUpToFF) {
     }
 }
 
-class Narrowing : public with_each_version {};
-INSTANTIATE_TEST_SUITE_P(, Narrowing, ::testing::ValuesIn(available_versions()), name_of_version);
+class Narrowing : public with_each_table {};
+INSTANTIATE_TEST_SUITE_P(, Narrowing, ::testing::ValuesIn(available_tables()), name_of_table);
 
-// `count` units from `first` on, stepping by `step`, as bytes in a heap
-// block of exactly their size, so that the sanitizers see a read past it.
+// `count` units from `first` on, stepping by `step`, as bytes in a padded
+// heap block (padded_text.hpp), so that the sanitizers see a read past its
+// slack.
 std::unique_ptr<char[]> units_as_bytes(unsigned first, unsigned step, std::size_t count,
                                        bool big_endian) {
-    std::unique_ptr<char[]> bytes(new char[2 * count + 1]);
+    std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned unit = (first + step * i) & 0xFFFF;
-        bytes[2 * i] = static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
+        bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
+        bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
     }
-    return bytes;
+    return padded_copy(bytes);
 }
 
 // Every unit in one run, and runs of every length up to past two of the
@@ -62,8 +65,8 @@ TEST_P(Narrowing, EveryUnitAsTheModelSays) {
             const unsigned first = every_unit ? 0 : 0xFF - static_cast<unsigned>(run % 3);
             const unsigned step = every_unit ? 1 : 0x7F;
             const std::unique_ptr<char[]> bytes = units_as_bytes(first, step, run, big_endian);
-            const std::unique_ptr<char[]> out(new char[run + 1]);
-            narrow_units_with(GetParam(), bytes.get(), run, encoding, out.get());
+            const std::unique_ptr<char[]> out = padded_room(run);
+            GetParam()->narrow_units(bytes.get(), run, encoding, out.get());
             for (std::size_t i = 0; i < run; ++i) {
                 const unsigned unit = (first + step * i) & 0xFFFF;
                 ASSERT_EQ(static_cast<unsigned char>(out[i]), narrowed_unit(unit))

@@ -2,12 +2,13 @@
 // what the plain line-by-line model in reference_model.hpp writes, whatever
 // the block size and however the report arrives: in pieces of any length,
 // with reads interrupted by signals, or failing part-way, and whichever
-// version of the vector code it uses; and, read and written with Windows'
-// line-end rules, exactly what the models of those rules give.  A report
+// table of vector code it is given, which it must be seen to use; and, read
+// and written with Windows' line-end rules, exactly what the models of those
+// rules give.  A report
 // that starts with a UTF-16 byte-order mark is checked against the model in
 // units.
 //
-// An input is a block-size byte, a delivery byte and a search byte, followed
+// An input is a block-size byte, a delivery byte and a table byte, followed
 // by the report.  corpus/ holds the seeds: the sample report from examples/
 // and the edge cases of filter_test.cpp, each behind three such bytes.
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernel_tables.hpp"
 #include "piece_feed.hpp"
 #include "reference_model.hpp"
 #include "section_filter.hpp"
@@ -52,13 +54,11 @@ void plan_delivery(piece_feed& feed, unsigned char selector, unsigned& seed) {
         feed.fail_at = feed.report.size() / 2;
 }
 
-// Returns the version of the vector code that the byte `selector` names
-// (its value modulo the number of versions); where the processor cannot run
-// that one, the best it can.
-vector_version version_from(unsigned char selector) {
-    constexpr std::size_t count = sizeof every_vector_version / sizeof every_vector_version[0];
-    const vector_version named = every_vector_version[selector % count];
-    return vector_version_available(named) ? named : best_vector_version();
+// Returns the table of vector code that the byte `selector` names: its
+// value modulo the number of tables this processor runs.
+const vector_kernels* table_from(unsigned char selector) {
+    const auto tables = available_kernels();
+    return tables[selector % tables.size()];
 }
 
 // Stops the run when the filter and the model disagree; libFuzzer keeps the
@@ -84,9 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string copy;
     const filter_outcome outcome =
         filter_report(source_of(feed), sink_into(copy),
-                      {block, crlf ? text_rules::windows : text_rules::as_read, version_from(data[2])});
+                      {block, crlf ? text_rules::windows : text_rules::as_read,
+                       counting(table_from(data[2]))});
 
     const std::string_view arrived = std::string_view(report).substr(0, feed.fail_at);
+    // Bytes that arrived are looked at through the table, and only that one.
+    if (!arrived.empty() && counted_calls.total() == 0)
+        disagree("the pass did not use the table it was given", block);
     // A 0x1A ends 8-bit text by Windows' rules before a failure that
     // follows it.
     const bool utf16 = arrived.starts_with("\xFF\xFE") || arrived.starts_with("\xFE\xFF");

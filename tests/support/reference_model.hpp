@@ -126,6 +126,38 @@ inline std::string crlf_written(std::string_view text) {
     return written;
 }
 
+// What an expansion puts out for all of `text`: the text written by the
+// rules, after a CR if `after_cr` (a line-feed first then ends a CR LF).
+inline std::string expected_expansion(std::string_view text, bool after_cr) {
+    std::string read(after_cr ? 1 : 0, '\r');
+    read.append(text);
+    return crlf_written(text_mode_read(read)).substr(after_cr ? 1 : 0);
+}
+
+// What one call of an expansion must take of `units` and put out in `room`
+// bytes: the rules applied a unit at a time, `width` bytes each, as far as
+// the room allows, a line-feed going out whole with its CR or not at all.
+// Each of `units` stands for a unit: one byte of 8-bit text, or a narrowed
+// UTF-16 unit.
+struct expected_take {
+    std::size_t taken = 0;
+    std::size_t put = 0;
+};
+inline expected_take expected_call(std::string_view units, bool after_cr, std::size_t room,
+                                   std::size_t width) {
+    expected_take done;
+    for (; done.taken != units.size(); ++done.taken) {
+        const std::size_t at = done.taken;
+        const bool cr_before = at != 0 ? units[at - 1] == '\r' : after_cr;
+        const bool bare = units[at] == '\n' && !cr_before;
+        const std::size_t needs = (bare ? 2 : 1) * width;
+        if (room - done.put < needs)
+            break;
+        done.put += needs;
+    }
+    return done;
+}
+
 // Windows' rules in units, for UTF-16: a U+000D unit, in the text's byte
 // order, before every U+000A unit that does not follow one.
 inline std::string crlf_written_utf16(std::string_view bytes, bool big_endian) {
