@@ -33,20 +33,12 @@ fs::path utf8_path(const std::string& name) {
 }
 
 // Each test works in a folder of its own holding "report.txt".
-class CommandLine : public ::testing::Test {
+class CommandLine : public folder_with_report {
 protected:
-    void SetUp() override {
-        folder = make_scratch_folder("report-filter-cli-");
-        write_file(folder / "report.txt", report);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    CommandLine() : folder_with_report("report-filter-cli-") {}
     program_run run(const std::vector<std::string>& arguments, const fs::path& input = {}) {
         return run_program(arguments, folder, input);
     }
-    fs::path folder;
 };
 
 TEST_F(CommandLine, ASuccessfulRunPrintsNothing) {

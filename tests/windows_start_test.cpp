@@ -258,17 +258,9 @@ int answer(const started_program& started, wchar_t key) {
     return -1;
 }
 
-class WindowsStart : public ::testing::Test {
+class WindowsStart : public folder_with_report {
 protected:
-    void SetUp() override {
-        folder = make_scratch_folder("report-filter-start-");
-        write_file(folder / "report.txt", report);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
+    WindowsStart() : folder_with_report("report-filter-start-") {}
 };
 
 // The starts where no one can press a key, with no argument and with one:
