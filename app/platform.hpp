@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "console_start.hpp"
+#include "line_ends.hpp"
 #include "report_streams.hpp"
-#include "section_filter.hpp"
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name

@@ -14,6 +14,9 @@
 # version, say); the memory figures are still taken of this tree's build.
 # BEFORE=PATH times another build beside it, in the same turns, checks that
 # its copies are the same, and prints the ratio of the two.
+# SINK=/dev/null: the timed runs write their copies there, so that only the
+# work itself is timed, not tmpfs's cost of new pages (the copies are still
+# checked, from the untimed round).
 #
 # Needs cmake, a C and a C++ compiler, and GNU time as /usr/bin/time
 # (Debian: apt-get install time).  Builds into build-compare/.  Times are
@@ -42,6 +45,7 @@ verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
 # command_of PROGRAM OUT: sets `command` to the command line that runs it
 # on the current report.
 command_of() {
+    set -- "$1" "${SINK:-$2}"
     case $1 in
         filter) command=("$filter" "$report" "$2") ;;
         # The floor prints its count of line-feeds on standard error.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "line_ends.hpp"
-#include "processor.hpp"
+#include "kernel_choice.hpp"
 #include "report_generator.hpp"
 #include "section_filter.hpp"
 

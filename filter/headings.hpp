@@ -1,6 +1,7 @@
-// The three texts that head the sections of a survey report.  The search
-// (heading_search.cpp) looks for them and the filter (section_filter.cpp)
-// tells which one a line holds; both take them from here.
+// The three texts that head the sections of a survey report.  The vector
+// kernels' search (kernel_steps.hpp) looks for them and the filter
+// (section_filter.cpp) tells which one a line holds; both take them from
+// here.
 #pragma once
 
 #include <string_view>

@@ -11,7 +11,7 @@
 #include <concepts>
 #include <cstddef>
 
-#include "block_reader.hpp"
+#include "block_buffer.hpp"
 #include "report_streams.hpp"
 #include "vector_kernels.hpp"
 

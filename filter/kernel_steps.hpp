@@ -9,13 +9,18 @@
 //
 // A vector type V holds V::size bytes and has, as static functions:
 //   load(p), store(p, v)    V::size bytes from or to p, unaligned
+//   load_half(p)            V::size / 2 bytes from p, the rest clear: only
+//                           where a vector is wider than a step of UTF-16
+//                           units (AVX-512's 64 bytes, 32 units)
 //   splat(byte)             every byte the same (splat(0): all clear)
-//   equal(a, b)             the top bit set in the bytes that are equal
-//                           (all their bits, but for the portable type),
-//                           clear in the others
-//   either(a, b), both(a, b)   or and and
-//   any(v)                  whether any byte is non-zero
-//   bits(v)                 bit i set where byte i has its top bit set
+//   equal(a, b)             a mask of the bytes that are equal: a vector
+//                           with the top bit set in those bytes (all their
+//                           bits, but for the portable type) and clear in
+//                           the others, or, where the compares give one, a
+//                           mask register (AVX-512)
+//   either(m, n), both(m, n)   or and and of two masks
+//   any(m)                  whether the mask holds any byte
+//   bits(m)                 bit i set where the mask holds byte i
 //   narrow(low, high)       the 16-bit little-endian units of low, then of
 //                           high, each to one byte, saturated as
 //                           narrowed_unit says (text_encoding.hpp)
@@ -31,15 +36,18 @@
 #include "headings.hpp"
 #include "vector_kernels.hpp"
 
+// What each kernel reads past a range is in its comment; widest_step
+// (vector_kernels.hpp) is the heading search's window and the expansions'
+// step.
 #ifndef KERNEL_TARGET
 #error "define KERNEL_TARGET before including kernel_steps.hpp"
 #endif
 
 namespace {
 
-// The widest step of any kernel, in bytes: the heading search's window and
-// the expansions' step.  What each reads past a range is in its comment.
-constexpr std::size_t widest_step = 64;
+// What V's compares give (V itself, or a mask register's type).
+template <typename V>
+using mask_of = decltype(V::equal(V::splat(0), V::splat(0)));
 
 // Returns the lowest `count` bits set, all of them from 64 on.
 KERNEL_TARGET constexpr std::uint64_t lowest_bits(std::size_t count) {
@@ -64,7 +72,7 @@ KERNEL_TARGET const char* find_byte(const char* begin, const char* end, char byt
     std::size_t at = 0;
     for (; size - at >= 4 * V::size; at += 4 * V::size) {
         const char* const p = begin + at;
-        const V found = V::either(V::either(V::equal(V::load(p), wanted),
+        const mask_of<V> found = V::either(V::either(V::equal(V::load(p), wanted),
                                             V::equal(V::load(p + V::size), wanted)),
                                   V::either(V::equal(V::load(p + 2 * V::size), wanted),
                                             V::equal(V::load(p + 3 * V::size), wanted)));
@@ -85,22 +93,22 @@ KERNEL_TARGET const char* find_byte(const char* begin, const char* end, char byt
 // quickly.  If one does, a coarse test marks the positions where three bytes
 // of some heading are in place: its first and its last, which text that looks
 // like a heading but is cut short at either end fails, and its 20th ("I" of
-// SOUNDING, "L" of PROFILE, "I" of RESISTIVITIES).  Only at a marked position
-// are the headings compared whole.  In text full of capitals and near misses
-// of the headings, marks are still rare, so the cost is that of the two
-// tests, V::size positions at a time.  The last window runs past end, into
-// the slack; marks there are dropped.  Reads less than 64 bytes past end.
-// The short loops over a window are unrolled by a pragma: GCC 12 at -O2
-// keeps them as loops, at half the speed.
+// SOUNDING, "L" of PROFILE, "I" of RESISTIVITIES).  The coarse test reuses
+// the first test's compares of the first letters, so that on text full of
+// capitals, where nearly every window passes the first test, it costs only
+// the compares of the other two bytes.  Only at a marked position are the
+// headings compared whole.  In text full of capitals and near misses of the
+// headings, marks are still rare, so the cost is that of the two tests, a
+// window at a time.  The last window runs past end, into the slack; marks
+// there are dropped.  Reads less than 64 bytes past end.  The short loops
+// over a window are unrolled by a pragma: GCC 12 at -O2 keeps them as loops,
+// at half the speed.
 
 // The byte tested between the first and the last: at the same position in
 // all three headings, so that one load serves them all.  Chosen by
 // measurement, see bench/README.md.
 constexpr std::size_t heading_middle = 19;
-constexpr std::size_t heading_window = 64;
-static_assert(heading_window <= vector_slack &&
-                  sounding_heading.size() - 1 + 32 <= vector_slack,
-              "the heading search reads past a range no further than the slack");
+constexpr std::size_t heading_window = widest_step;
 
 // Whether one of the three headings starts at p, whole before end.
 KERNEL_TARGET bool heading_starts_at(const char* p, const char* end) {
@@ -129,37 +137,48 @@ KERNEL_TARGET heading_bytes<V> heading_bytes_to_test() {
             V::splat(resistivity_heading.back())};
 }
 
-// Whether any of the window's positions from p holds the first letter of a
-// heading.
+// The first test's compares of one window, a mask per vector: where "C" and
+// where "A" stand.
 template <typename V>
-KERNEL_TARGET bool first_letters(const char* p, const heading_bytes<V>& wanted) {
-    V found = V::splat(0);
+struct first_letter_masks {
+    static constexpr std::size_t vectors = heading_window / V::size;
+    mask_of<V> c[vectors];
+    mask_of<V> a[vectors];
+};
+
+// Compares the window's positions from p with the first letters.  Returns
+// whether any of them holds one.
+template <typename V>
+KERNEL_TARGET bool first_letters(const char* p, const heading_bytes<V>& wanted,
+                                 first_letter_masks<V>& found) {
+    mask_of<V> any_found{};
 #pragma GCC unroll 8
-    for (std::size_t i = 0; i < heading_window; i += V::size) {
-        const V bytes = V::load(p + i);
-        found = V::either(found, V::either(V::equal(bytes, wanted.first_c),
-                                           V::equal(bytes, wanted.first_a)));
+    for (std::size_t i = 0; i < found.vectors; ++i) {
+        const V bytes = V::load(p + i * V::size);
+        found.c[i] = V::equal(bytes, wanted.first_c);
+        found.a[i] = V::equal(bytes, wanted.first_a);
+        any_found = V::either(any_found, V::either(found.c[i], found.a[i]));
     }
-    return V::any(found);
+    return V::any(any_found);
 }
 
 // Returns the V::size positions from p where a heading may start, as bits:
-// where the three tested bytes of some heading are in place.
+// where the three tested bytes of some heading are in place, given where
+// the first letters are (`components` for "C", `apparent` for "A").
 template <typename V>
-KERNEL_TARGET std::uint64_t heading_marks(const char* p, const heading_bytes<V>& wanted) {
+KERNEL_TARGET std::uint64_t heading_marks(const char* p, mask_of<V> components,
+                                          mask_of<V> apparent, const heading_bytes<V>& wanted) {
     const V middle = V::load(p + heading_middle);
-    const V components = V::equal(V::load(p), wanted.first_c);
     // SOUNDING and RESISTIVITIES both have "I" there: one compare serves.
     static_assert(sounding_heading[heading_middle] == resistivity_heading[heading_middle]);
-    const V middle_i = V::equal(middle, wanted.sounding_middle);
-    const V sounding = V::both(middle_i,
-                               V::equal(V::load(p + sounding_heading.size() - 1),
-                                        wanted.sounding_last));
-    const V profile = V::both(V::equal(middle, wanted.profile_middle),
-                              V::equal(V::load(p + profile_heading.size() - 1),
-                                       wanted.profile_last));
-    const V resistivity = V::both(
-        V::both(V::equal(V::load(p), wanted.first_a), middle_i),
+    const mask_of<V> middle_i = V::equal(middle, wanted.sounding_middle);
+    const mask_of<V> sounding = V::both(
+        middle_i, V::equal(V::load(p + sounding_heading.size() - 1), wanted.sounding_last));
+    const mask_of<V> profile = V::both(
+        V::equal(middle, wanted.profile_middle),
+        V::equal(V::load(p + profile_heading.size() - 1), wanted.profile_last));
+    const mask_of<V> resistivity = V::both(
+        V::both(apparent, middle_i),
         V::equal(V::load(p + resistivity_heading.size() - 1), wanted.resistivity_last));
     return V::bits(V::either(V::both(components, V::either(sounding, profile)), resistivity));
 }
@@ -172,20 +191,24 @@ struct marked_positions {
 };
 
 // Returns the first V::size positions of the window from `at` that hold a
-// mark, in steps of V::size.  Only the last window of a range (`last`) may
-// reach past its end, and only there are positions checked against it.
+// mark, in steps of V::size, given the window's first letters.  Only the
+// last window of a range (`last`) may reach past its end, and only there
+// are positions checked against it.
 template <typename V, bool last>
 KERNEL_TARGET marked_positions window_marks(const char* begin, std::size_t size, std::size_t at,
+                                            const first_letter_masks<V>& letters,
                                             const heading_bytes<V>& wanted) {
 #pragma GCC unroll 8
-    for (std::size_t i = at; i < at + heading_window; i += V::size) {
+    for (std::size_t v = 0; v < letters.vectors; ++v) {
+        const std::size_t i = at + v * V::size;
         std::uint64_t marks = 0;
         if constexpr (last) {
             if (i >= size)
                 break;
-            marks = heading_marks(begin + i, wanted) & lowest_bits(size - i);
+            marks = heading_marks(begin + i, letters.c[v], letters.a[v], wanted) &
+                    lowest_bits(size - i);
         } else {
-            marks = heading_marks(begin + i, wanted);
+            marks = heading_marks(begin + i, letters.c[v], letters.a[v], wanted);
         }
         if (marks != 0)
             return {i, marks};
@@ -198,20 +221,24 @@ KERNEL_TARGET marked_positions window_marks(const char* begin, std::size_t size,
 template <typename V>
 KERNEL_TARGET marked_positions next_marks(const char* begin, std::size_t size, std::size_t at,
                                           const heading_bytes<V>& wanted) {
+    first_letter_masks<V> letters;
     for (; size - at > heading_window; at += heading_window) {
-        if (!first_letters(begin + at, wanted))
+        if (!first_letters(begin + at, wanted, letters))
             continue;
-        const marked_positions found = window_marks<V, false>(begin, size, at, wanted);
+        const marked_positions found = window_marks<V, false>(begin, size, at, letters, wanted);
         if (found.marks != 0)
             return found;
     }
-    if (first_letters(begin + at, wanted))
-        return window_marks<V, true>(begin, size, at, wanted);
+    if (first_letters(begin + at, wanted, letters))
+        return window_marks<V, true>(begin, size, at, letters, wanted);
     return {size, 0};
 }
 
 template <typename V>
 KERNEL_TARGET const char* find_heading(const char* begin, const char* end) {
+    static_assert(heading_window <= vector_slack &&
+                      sounding_heading.size() - 1 + V::size <= vector_slack,
+                  "the heading search reads past a range no further than the slack");
     const heading_bytes<V> wanted = heading_bytes_to_test<V>();
     const auto size = static_cast<std::size_t>(end - begin);
     for (std::size_t at = 0; at < size;) {
@@ -276,6 +303,10 @@ KERNEL_TARGET expansion expand(std::string_view units, std::string_view bytes, c
                                bool after_cr, char* out, std::size_t room) {
     constexpr std::size_t step_units = widest_step / width;
     constexpr std::size_t vectors = widest_step / V::size;
+    // Vectors of narrowed units a step: one of half a vector where a whole
+    // one is more than a step, so that no more than a step is read.
+    static_assert(V::size <= 2 * step_units);
+    constexpr std::size_t unit_vectors = (step_units + V::size - 1) / V::size;
     static_assert(widest_step <= vector_slack, "a step reads and writes within the slack");
     expansion done;
     while (done.taken < units.size()) {
@@ -294,10 +325,15 @@ KERNEL_TARGET expansion expand(std::string_view units, std::string_view bytes, c
         std::uint64_t line_feeds = 0;
         std::uint64_t crs = 0;
 #pragma GCC unroll 8
-        for (std::size_t i = 0; i < step_units / V::size; ++i) {
+        for (std::size_t i = 0; i < unit_vectors; ++i) {
             V narrowed = copied[i];
-            if constexpr (width != 1)
-                narrowed = V::load(units.data() + done.taken + i * V::size);
+            if constexpr (width != 1) {
+                const char* const p = units.data() + done.taken + i * V::size;
+                if constexpr (V::size > step_units)
+                    narrowed = V::load_half(p);
+                else
+                    narrowed = V::load(p);
+            }
             line_feeds |= bits_equal(narrowed, '\n') << (i * V::size);
             crs |= bits_equal(narrowed, '\r') << (i * V::size);
         }
@@ -340,6 +376,7 @@ KERNEL_TARGET expansion expand_unit_line_ends(std::string_view units, std::strin
 
 template <typename V, bool big_endian>
 KERNEL_TARGET void narrow_in_order(const char* bytes, std::size_t count, char* out) {
+    static_assert(2 * V::size <= vector_slack, "the narrowing reads within the slack");
     for (std::size_t i = 0; i < count; i += V::size) {
         V low = V::load(bytes + 2 * i);
         V high = V::load(bytes + 2 * i + V::size);

@@ -1,18 +1,19 @@
 // The AVX2 table: vectors of 32 bytes, on x86 processors that run AVX2.
 // Every function here carries a target attribute, rather than the file a
 // flag, so that nothing built for AVX2, not even a copy of a library
-// function, can be called on a processor without it; processor.cpp asks the
+// function, can be called on a processor without it; kernel_choice.cpp asks the
 // processor before choosing this table.  On Windows GCC does not align the
 // stack to the 32 bytes that a spilled register's aligned move needs, so the
 // Windows builds encode every aligned vector move as its unaligned twin
 // (cmake/mingw-w64-common.cmake), and CI checks that none is left
 // (.ci/windows).
-#include "processor.hpp"
+#include "instruction_sets.hpp"
 
 #ifdef REPORT_FILTER_AVX2
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #define KERNEL_TARGET __attribute__((target("avx2")))

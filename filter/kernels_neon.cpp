@@ -2,12 +2,13 @@
 // NEON is part of the instruction set.  NEON has no instruction that gathers
 // a vector's top bits into an integer, so `bits` weighs each byte by its bit
 // and adds them pairwise; `any` asks for the largest byte instead.
-#include "processor.hpp"
+#include "instruction_sets.hpp"
 
 #ifdef REPORT_FILTER_NEON
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #define KERNEL_TARGET

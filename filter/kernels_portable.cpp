@@ -1,6 +1,7 @@
 // The portable table, for any processor: a vector is eight bytes in a 64-bit
 // integer, compared and masked with integer arithmetic.
-#include "processor.hpp"
+#include "instruction_sets.hpp"
+#include "text_encoding.hpp"
 
 #include <bit>
 #include <cstdint>

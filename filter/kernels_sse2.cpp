@@ -1,12 +1,13 @@
 // The SSE2 table: vectors of 16 bytes, on every x86-64 and on x86 built with
 // -msse2 (the 32-bit Windows build), with no attribute: the whole build may
 // assume SSE2.
-#include "processor.hpp"
+#include "instruction_sets.hpp"
 
 #ifdef REPORT_FILTER_SSE2
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #define KERNEL_TARGET

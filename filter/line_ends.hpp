@@ -21,6 +21,10 @@
 
 #include "vector_kernels.hpp"
 
+// The text-stream rules a pass applies (filter_options::rules): none, the
+// bytes passing as read, or those of Windows' text streams above.
+enum class text_rules { as_read, windows };
+
 // The byte that ends a Windows text stream.
 inline constexpr char end_of_file_byte = 0x1A;
 

@@ -17,7 +17,8 @@
 
 #include <cstddef>
 
-#include "processor.hpp"
+#include "kernel_choice.hpp"
+#include "line_ends.hpp"
 #include "report_streams.hpp"
 
 // Which stream, if any, failed during a pass.
@@ -33,17 +34,12 @@ struct filter_outcome {
 // bench/README.md.
 inline constexpr std::size_t default_block_size = 256 * 1024;
 
-// The text-stream rules a pass applies: none, the bytes passing as read, or
-// those of Windows' text streams, which the filter applies itself to streams
-// opened in binary mode (line_ends.hpp).
-enum class text_rules { as_read, windows };
-
 // What a caller may choose about a pass.
 struct filter_options {
     std::size_t block_size = default_block_size;  // 0 is taken as 1
     text_rules rules = text_rules::as_read;
     // The table of vector code the pass uses, one that this processor runs
-    // (processor.hpp): the best, unless a test or the benchmark names
+    // (kernel_choice.hpp): the best, unless a test or the benchmark names
     // another.  Chosen here once, for the whole pass.
     const vector_kernels* kernels = &best_kernels();
 };

@@ -1,6 +1,6 @@
 // The filter's vector kernels: the few jobs that look at every byte of a
-// report, as one table of functions per instruction set (processor.hpp says
-// which a build holds and chooses among them).  Each table does the same work
+// report, as one table of functions per instruction set (kernel_choice.hpp
+// says which a build holds and chooses among them).  Each table does the same work
 // and gives the same results; only the speed differs.
 //
 // The padded contract.  The kernels load whole vectors and never stop for the
@@ -17,9 +17,16 @@
 
 #include "text_encoding.hpp"
 
+// The widest step of any kernel, in bytes: a vector of AVX-512, the heading
+// search's window and the expansions' step.
+inline constexpr std::size_t widest_step = 64;
+
 // Bytes after every range that a kernel may read, and after every room that
-// an expansion may write: more than the widest vector step reaches.
-inline constexpr std::size_t vector_slack = 64;
+// an expansion may write: more than any kernel reaches past them.  The
+// farthest are the narrowing, which reads two vectors of units a step, and
+// the heading search, which tests a vector 28 bytes on from its last
+// position: with AVX-512's 64-byte vectors, under 128.
+inline constexpr std::size_t vector_slack = 2 * widest_step;
 
 // How much of the text one call of an expansion took (bytes, or units), and
 // how many bytes it put out.
@@ -30,7 +37,7 @@ struct expansion {
 
 // One instruction set's kernels.
 struct vector_kernels {
-    // "portable", "sse2", "avx2" or "neon".
+    // "portable", "sse2", "avx2", "avx512" or "neon".
     const char* name;
 
     // Returns the first `byte` in [begin, end), or end.  Finds a line's end,

@@ -14,6 +14,7 @@
 #include "run_program.hpp"
 #include "section_filter.hpp"
 #include "test_files.hpp"
+#include "utf16_bytes.hpp"
 
 namespace fs = std::filesystem;
 
@@ -94,11 +95,7 @@ TEST_F(CommandLine, ReportsInUtf16AreFilteredInUnits) {
         u"COMPONENTS IN PROFILE FORMAT\nprofile \xD800 row\r\n"
         u"APPARENT RESISTIVITIES\nresistivity row\nlast";
     for (const bool big_endian : {false, true}) {
-        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-        for (const char16_t unit : units) {
-            bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
-            bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
-        }
+        std::string bytes = (big_endian ? "\xFE\xFF" : "\xFF\xFE") + utf16_bytes(units, big_endian);
         bytes += '\x0A';
         const std::string expected = reference_copy(bytes, on_windows);
         ASSERT_NE(expected, bytes);

@@ -5,7 +5,9 @@
 // checks the exit status, the exact line on standard error, what reached
 // standard output and what became of every file in the folder.
 //
-// Linux only: the processes are started by the launcher in posix_launch.cpp,
+// The table of faults (fault_rows.hpp) is shared with the Windows matrix,
+// fault_test_windows.cpp: the rows both systems allow once, each one's own
+// beside them.  The processes are started by the launcher in posix_launch.cpp,
 // which can close a standard stream, hand over a pipe, set SIGPIPE, change
 // the user and limit the address space and the size of a file.  The open failures that every
 // platform shares stay in cli_test.cpp; here each fault is followed through.
@@ -171,122 +173,14 @@ protected:
 // ---------------------------------------------------------------------------
 // The matrix
 
-struct fault {
-    const char* name;
-    std::vector<std::string> arguments;
-    stream_end in = {}, out = {}, err = {};
-    bool unprivileged = false;
-    rlim_t address_space = RLIM_INFINITY;
-    rlim_t file_size = RLIM_INFINITY;
-    int status = 1;
-    std::string error_line;  // the whole of standard error
-    // The files whose contents change, with what they hold afterwards; every
-    // other entry of the folder must be left exactly as it was.
-    std::map<std::string, std::string> changed = {};
-};
+// How the table's rows (fault_rows.hpp) set up a stream, and Linux's words.
+stream_end read_from(const char* path) { return file_stream(path); }
+stream_end folder_stream(const char* path) { return file_stream(path); }
+const char* const null_device = "/dev/null";
+const char* const folder_error = "Is a directory";
+std::string kept_copy(const std::string& text) { return reference_filter(text); }
 
-// Names the row in a failure message.
-void PrintTo(const fault& f, std::ostream* os) { *os << f.name; }
-
-const char* const same_file_line = ": input and output are the same file\n";
-
-const std::vector<fault> faults = {
-    {.name = "no_fault_at_all",
-     .arguments = {"report.txt", "copy.txt"},
-     .status = 0,
-     .error_line = "",
-     .changed = {{"copy.txt", reference_filter(report)}}},
-    {.name = "output_on_a_full_disk",
-     .arguments = {"report.txt", "/dev/full"},
-     .error_line = "/dev/full: No space left on device\n"},
-    {.name = "standard_output_on_a_full_disk",
-     .arguments = {"report.txt", "-"},
-     .out = file_stream("/dev/full"),
-     .error_line = "-: No space left on device\n"},
-    // The write takes the bytes that fit below the limit, and the next one
-    // fails: the copy holds what fitted, and the run is not a success.
-    {.name = "output_cut_short_by_the_file_size_limit",  // ulimit -f 100
-     .arguments = {"long.txt", "copy.txt"},
-     .file_size = file_size_limit,
-     .error_line = "copy.txt: File too large\n",
-     .changed = {{"copy.txt", reference_filter(long_report).substr(0, file_size_limit)}}},
-    {.name = "output_in_a_missing_folder",
-     .arguments = {"report.txt", "no/such/copy.txt"},
-     .error_line = "no/such/copy.txt: No such file or directory\n"},
-    {.name = "output_a_folder",
-     .arguments = {"report.txt", "a folder"},
-     .error_line = "a folder: Is a directory\n"},
-    {.name = "input_a_folder",
-     .arguments = {"a folder", "copy.txt"},
-     .error_line = "a folder: Is a directory\n"},
-    {.name = "standard_input_a_folder",
-     .arguments = {"-", "copy.txt"},
-     .in = file_stream("a folder"),
-     .error_line = "-: Is a directory\n"},
-    {.name = "input_unreadable",
-     .arguments = {"locked.txt", "copy.txt"},
-     .unprivileged = true,
-     .error_line = "locked.txt: Permission denied\n"},
-    {.name = "output_unwritable",
-     .arguments = {"report.txt", "readonly.txt"},
-     .unprivileged = true,
-     .error_line = "readonly.txt: Permission denied\n"},
-    {.name = "standard_output_closed",
-     .arguments = {"report.txt", "-"},
-     .out = closed_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    // Refused before anything is read, also when the copy would be empty.
-    {.name = "standard_output_closed_with_nothing_to_keep",  // report-filter /dev/null - >&-
-     .arguments = {"/dev/null", "-"},
-     .out = closed_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_output_closed_after_an_empty_pipe",  // : | report-filter - - >&-
-     .arguments = {"-", "-"},
-     .in = empty_pipe(),
-     .out = closed_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_input_closed",
-     .arguments = {"-", "copy.txt"},
-     .in = closed_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_error_closed",  // the failure still shows in the status
-     .arguments = {"missing.txt", "copy.txt"},
-     .err = closed_stream(),
-     .error_line = ""},
-    // A device can be both ends; only a regular file can be the same file.
-    {.name = "devices_are_never_the_same_file",
-     .arguments = {"/dev/null", "/dev/null"},
-     .status = 0,
-     .error_line = ""},
-    {.name = "same_file_by_its_path",
-     .arguments = {"report.txt", "report.txt"},
-     .error_line = std::string("report.txt") + same_file_line},
-    {.name = "same_file_by_another_path",
-     .arguments = {"report.txt", "./report.txt"},
-     .error_line = std::string("./report.txt") + same_file_line},
-    {.name = "same_file_by_a_symbolic_link",
-     .arguments = {"report.txt", "link.txt"},
-     .error_line = std::string("link.txt") + same_file_line},
-    {.name = "same_file_by_a_hard_link",
-     .arguments = {"report.txt", "hard.txt"},
-     .error_line = std::string("hard.txt") + same_file_line},
-    {.name = "same_file_through_standard_input",
-     .arguments = {"-", "report.txt"},
-     .in = file_stream("report.txt"),
-     .error_line = std::string("report.txt") + same_file_line},
-    {.name = "same_file_through_standard_output",  // report-filter report.txt - >>report.txt
-     .arguments = {"report.txt", "-"},
-     .out = appending_to("report.txt"),
-     .error_line = std::string("-") + same_file_line},
-    // An endless line: the buffer grows until memory runs out, which is
-    // reported; the output was created before and holds nothing.
-    {.name = "a_line_longer_than_memory_allows",
-     .arguments = {"-", "copy.txt"},
-     .in = file_stream("/dev/zero"),
-     .address_space = 64 << 20,
-     .error_line = "-: Cannot allocate memory\n",
-     .changed = {{"copy.txt", ""}}},
-};
+#include "fault_rows.hpp"
 
 class Faults : public FaultFolder, public ::testing::WithParamInterface<fault> {};
 
@@ -319,7 +213,7 @@ TEST_P(Faults, AreReportedAndChangeNothingElse) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, f.status);
     EXPECT_EQ(r.err, f.error_line);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, f.standard_output);
     EXPECT_EQ(snapshot(), expected);
 }
 

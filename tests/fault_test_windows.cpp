@@ -4,7 +4,7 @@
 // reader that goes away, a read that fails part-way).  Each run checks the
 // exit status, the exact line on standard error, what reached standard
 // output and what became of every file in the folder, as fault_test.cpp does
-// on Linux.  The processes are started with standard handles of the test's
+// on Linux, from the same table of faults (fault_rows.hpp).  The processes are started with standard handles of the test's
 // choosing (run_program_windows.hpp).
 //
 // Rows of the Linux matrix that are not here, and why:
@@ -155,116 +155,15 @@ protected:
 // ---------------------------------------------------------------------------
 // The matrix
 
-struct fault {
-    const char* name;
-    std::vector<std::string> arguments;
-    stream_end in = {}, out = {}, err = {};
-    int status = 1;
-    std::string error_line;  // the whole of standard error, its line-feed as written
-    std::string standard_output = "";
-    // The files whose contents change, with what they hold afterwards; every
-    // other entry of the folder must be left exactly as it was.
-    std::map<std::string, std::string> changed = {};
-};
+// How the table's rows (fault_rows.hpp) set up a stream, and Windows' words.
+stream_end read_from(const char* path) { return reading(path); }
+stream_end folder_stream(const char* path) { return a_folder(path); }
+const char* const null_device = "NUL";
+// The C runtime opens no folder as a file, and says so this way.
+const char* const folder_error = "Permission denied";
+std::string kept_copy(const std::string& text) { return crlf_written(reference_filter(text)); }
 
-// Names the row in a failure message.
-void PrintTo(const fault& f, std::ostream* os) { *os << f.name; }
-
-const char* const same_file_line = ": input and output are the same file\n";
-
-const std::vector<fault> faults = {
-    {.name = "no_fault_at_all",
-     .arguments = {"report.txt", "copy.txt"},
-     .status = 0,
-     .error_line = "",
-     .changed = {{"copy.txt", crlf_written(reference_filter(report))}}},
-    {.name = "missing_input",
-     .arguments = {"missing.txt", "copy.txt"},
-     .error_line = "missing.txt: No such file or directory\n"},
-    // The C runtime opens no folder as a file, and says so this way.
-    {.name = "input_a_folder",
-     .arguments = {"a folder", "copy.txt"},
-     .error_line = "a folder: Permission denied\n"},
-    {.name = "standard_input_a_folder",
-     .arguments = {"-", "copy.txt"},
-     .in = a_folder("a folder"),
-     .error_line = "-: Is a directory\n"},
-    {.name = "output_in_a_missing_folder",
-     .arguments = {"report.txt", "no/such/copy.txt"},
-     .error_line = "no/such/copy.txt: No such file or directory\n"},
-    {.name = "output_a_folder",
-     .arguments = {"report.txt", "a folder"},
-     .error_line = "a folder: Permission denied\n"},
-    // A standard stream that the program started without, or one open only
-    // the other way, is refused before any input is read or the output
-    // emptied.
-    {.name = "standard_output_missing",
-     .arguments = {"report.txt", "-"},
-     .out = no_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_output_missing_with_nothing_to_keep",
-     .arguments = {"NUL", "-"},
-     .out = no_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    // Opened to append only (>>), it can be written: no fault at all.
-    {.name = "standard_output_appending_to_a_file",
-     .arguments = {"report.txt", "-"},
-     .out = appending_to("copy.txt"),
-     .status = 0,
-     .error_line = "",
-     .changed = {{"copy.txt", earlier_result + crlf_written(reference_filter(report))}}},
-    {.name = "standard_output_open_for_reading_only",
-     .arguments = {"report.txt", "-"},
-     .out = reading("copy.txt"),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_input_missing",
-     .arguments = {"-", "copy.txt"},
-     .in = no_stream(),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_input_open_for_writing_only",  // the copy is left as it was
-     .arguments = {"-", "copy.txt"},
-     .in = writing("report.txt"),
-     .error_line = "-: Bad file descriptor\n"},
-    {.name = "standard_error_missing",  // the failure still shows in the status
-     .arguments = {"missing.txt", "copy.txt"},
-     .err = no_stream(),
-     .error_line = ""},
-    {.name = "standard_error_missing_in_a_run_without_fault",
-     .arguments = {"-", "-"},
-     .in = reading("report.txt"),
-     .err = no_stream(),
-     .status = 0,
-     .error_line = "",
-     .standard_output = crlf_written(reference_filter(report))},
-    // A device can be both ends; only a disk file can be the same file.
-    {.name = "devices_are_never_the_same_file",
-     .arguments = {"NUL", "NUL"},
-     .status = 0,
-     .error_line = ""},
-    {.name = "same_file_by_its_path",
-     .arguments = {"report.txt", "report.txt"},
-     .error_line = std::string("report.txt") + same_file_line},
-    {.name = "same_file_in_other_case",
-     .arguments = {"report.txt", "REPORT.TXT"},
-     .error_line = std::string("REPORT.TXT") + same_file_line},
-    {.name = "same_file_by_dot_backslash",
-     .arguments = {"report.txt", ".\\report.txt"},
-     .error_line = std::string(".\\report.txt") + same_file_line},
-    {.name = "same_file_through_the_parent_folder",
-     .arguments = {"report.txt", "..\\work\\Report.txt"},
-     .error_line = std::string("..\\work\\Report.txt") + same_file_line},
-    {.name = "same_file_by_a_hard_link",
-     .arguments = {"report.txt", "hard.txt"},
-     .error_line = std::string("hard.txt") + same_file_line},
-    {.name = "same_file_through_standard_input",
-     .arguments = {"-", "report.txt"},
-     .in = reading("report.txt"),
-     .error_line = std::string("report.txt") + same_file_line},
-    {.name = "same_file_through_standard_output",  // report-filter report.txt - >>report.txt
-     .arguments = {"report.txt", "-"},
-     .out = appending_to("report.txt"),
-     .error_line = std::string("-") + same_file_line},
-};
+#include "fault_rows.hpp"
 
 class WindowsFaults : public WindowsFaultFolder, public ::testing::WithParamInterface<fault> {};
 

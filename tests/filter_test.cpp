@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "section_filter.hpp"
 #include "kernel_tables.hpp"
 #include "test_text.hpp"
+#include "utf16_bytes.hpp"
 
 namespace {
 
@@ -257,18 +259,6 @@ TEST(SectionFilterFailure, ReportsAFailedReadAfterWritingWhatCameBefore) {
     }
 }
 
-// `units` as UTF-16 bytes in the given byte order, without a mark.
-std::string utf16_bytes(std::u16string_view units, bool big_endian) {
-    std::string bytes;
-    for (const char16_t unit : units) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += big_endian ? high : low;
-        bytes += big_endian ? low : high;
-    }
-    return bytes;
-}
-
 // The first two bytes decide the encoding, whether they come in one read
 // or two; nothing is guessed without a mark.
 TEST_P(SectionFilter, TheFirstTwoBytesTellTheEncoding) {
@@ -395,6 +385,53 @@ TEST(VectorVersions, APassUsesTheBestByDefault) {
 #endif
 #if defined(__aarch64__)
     EXPECT_EQ(&best_kernels(), kernels_named("neon"));
+#endif
+}
+
+// AVX-512 code runs only where the processor has F, BW and VL and the
+// system saves every register they use: each row takes one of them away
+// from a processor and system that have them all.
+TEST(VectorVersions, Avx512OnlyWithTheInstructionsAndTheSavedRegisters) {
+    constexpr std::uint32_t osxsave = 1u << 27;
+    constexpr std::uint32_t f = 1u << 16, bw = 1u << 30, vl = 1u << 31;
+    constexpr std::uint64_t sse = 1 << 1, avx = 1 << 2, opmask = 1 << 5, zmm_upper = 1 << 6,
+                            zmm_high = 1 << 7, all_state = 0b11 | avx | opmask | zmm_upper | zmm_high;
+    struct facts_case {
+        const char* name;
+        x86_facts facts;
+        bool runs;
+    };
+    const facts_case cases[] = {
+        {"all of them", {osxsave, f | bw | vl, all_state}, true},
+        {"and more state saved (AMX, ...)", {osxsave, f | bw | vl, all_state | 0x60000}, true},
+        {"no OSXSAVE", {0, f | bw | vl, all_state}, false},
+        {"no AVX-512 F", {osxsave, bw | vl, all_state}, false},
+        {"no BW", {osxsave, f | vl, all_state}, false},
+        {"no VL", {osxsave, f | bw, all_state}, false},
+        {"SSE state not saved", {osxsave, f | bw | vl, all_state & ~sse}, false},
+        {"AVX state not saved", {osxsave, f | bw | vl, all_state & ~avx}, false},
+        {"opmask state not saved", {osxsave, f | bw | vl, all_state & ~opmask}, false},
+        {"upper halves of ZMM0-15 not saved", {osxsave, f | bw | vl, all_state & ~zmm_upper}, false},
+        {"ZMM16-31 not saved", {osxsave, f | bw | vl, all_state & ~zmm_high}, false},
+        {"AVX2 only", {osxsave, 1u << 5, sse | avx}, false},
+    };
+    for (const facts_case& c : cases)
+        EXPECT_EQ(runs_avx512(c.facts), c.runs) << c.name;
+}
+
+// Whether the AVX-512 table is tested here: on a processor that runs it,
+// every test run with each table (every room, guard pages, the counting
+// table) runs with it too, and a pass chooses it; elsewhere this test is
+// skipped and says why.
+TEST(VectorVersions, Avx512IsTestedWhereTheProcessorRunsIt) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kernels_named("avx512") == nullptr)
+        GTEST_SKIP() << "this processor or its system does not run AVX-512 (F, BW, VL): "
+                        "the avx512 table is not tested here";
+    EXPECT_EQ(&best_kernels(), kernels_named("avx512"));
+    EXPECT_NE(kernels_named("avx2"), nullptr);
+#else
+    GTEST_SKIP() << "no AVX-512 on this kind of processor";
 #endif
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "headings.hpp"
 #include "kernel_tables.hpp"
 #include "padded_text.hpp"
 #include "test_text.hpp"
@@ -35,10 +36,10 @@ const std::vector<std::string> fillers = {
         return text;
     }()};
 
-// The offsets tried: every one across two windows of the portable version
-// (64 positions and 28 bytes read past them) and past the 16- and
-// 32-position vectors several times over.
-constexpr std::size_t offsets = 2 * (64 + 28) + 8;
+// The offsets tried: every one across two of the widest windows (their
+// positions and the longest heading's last byte read past them), and so
+// past every narrower vector several times over.
+constexpr std::size_t offsets = 2 * (widest_step + sounding_heading.size() - 1) + 8;
 
 // Where the first heading in `text` starts, or its size: the plain way.
 std::size_t first_heading_plainly(std::string_view text) {

@@ -24,6 +24,7 @@
 #include "kernel_tables.hpp"
 #include "padded_text.hpp"
 #include "test_text.hpp"
+#include "utf16_bytes.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -265,14 +266,14 @@ TEST_P(LineEndTable, ExpansionFillsTheRoomItHas) {
 }
 
 // One call of an expansion, in 8-bit text and in UTF-16 of both byte
-// orders, at every room from none to past two of the widest steps (64
-// bytes): it takes exactly what the rules let fit, puts no more than its
+// orders, at every room from none to past two of the widest steps
+// (widest_step): it takes exactly what the rules let fit, puts no more than its
 // room, and puts what the rules say.  A line-feed, bare or after a CR, stands
 // at every place of two steps, so that a step meets the room's end at every
 // place of a line end: a room counted one unit short for a CR and a
 // line-feed puts a unit past it.
 TEST_P(LineEndTable, OneCallTakesWhatFitsInEveryRoom) {
-    constexpr std::size_t step = 64;
+    constexpr std::size_t step = widest_step;
     for (const text_encoding encoding : {text_encoding::eight_bit,
                                          text_encoding::utf16_little_endian,
                                          text_encoding::utf16_big_endian}) {
@@ -386,10 +387,7 @@ TEST_P(LineEndTable, UnitExpansionAgreesWithTheModelOnRandomText) {
         const bool big_endian = pick(0, 1) == 1;
         std::string bytes;
         for (std::size_t i = pick(0, 60); i != 0; --i)
-            for (const char16_t unit : pieces[pick(0, pieces.size() - 1)]) {
-                bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
-                bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
-            }
+            bytes += utf16_bytes(pieces[pick(0, pieces.size() - 1)], big_endian);
         if (pick(0, 3) == 0)
             bytes += '\n';  // an odd last byte, no line-feed
         const std::size_t room = pick(4, 2 * bytes.size() + 4);

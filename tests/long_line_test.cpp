@@ -26,11 +26,9 @@
 #include "report_forms.hpp"
 #include "section_filter.hpp"
 #include "text_encoding.hpp"
+#include "utf16_bytes.hpp"
 
 namespace {
-
-// The widest step of any version of the expansion, in bytes of text.
-constexpr std::size_t widest_step = 64;
 
 struct long_line_text {
     const char* name;
@@ -107,10 +105,7 @@ TEST_P(ExpansionOfALongLine, UnitsLookNoFurtherThanTheRoomAndOneStep) {
         for (const std::u16string& pattern : patterns) {
             for (std::size_t i = 0; i != readable_units; ++i)
                 units_block.usable()[i] = static_cast<char>(narrowed_unit(pattern[i % pattern.size()]));
-            for (std::size_t i = 0; i != readable_bytes; ++i) {
-                const char16_t unit = pattern[(i / 2) % pattern.size()];
-                bytes_block.usable()[i] = static_cast<char>(i % 2 == 0 ? unit & 0xFF : unit >> 8);
-            }
+            fill_with(bytes_block.usable(), readable_bytes, utf16_bytes(pattern, false));
             // As many units as the room takes, by the rules.
             std::string expected;
             std::size_t taken = 0;

@@ -12,6 +12,7 @@
 #include "text_encoding.hpp"
 #include "kernel_tables.hpp"
 #include "padded_text.hpp"
+#include "utf16_bytes.hpp"
 
 namespace {
 
@@ -41,13 +42,10 @@ INSTANTIATE_TEST_SUITE_P(, Narrowing, ::testing::ValuesIn(available_tables()), n
 // slack.
 std::unique_ptr<char[]> units_as_bytes(unsigned first, unsigned step, std::size_t count,
                                        bool big_endian) {
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned unit = (first + step * i) & 0xFFFF;
-        bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
-        bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
-    }
-    return padded_copy(bytes);
+    std::u16string units;
+    for (std::size_t i = 0; i < count; ++i)
+        units += static_cast<char16_t>(first + step * i);
+    return padded_copy(utf16_bytes(units, big_endian));
 }
 
 // Every unit in one run, and runs of every length up to past two of the

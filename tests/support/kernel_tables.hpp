@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "counting_kernels.hpp"
-#include "processor.hpp"
+#include "kernel_choice.hpp"
 
 // Every table of vector code that this build holds and this processor runs.
 inline std::vector<const vector_kernels*> available_tables() {
