@@ -3,7 +3,12 @@
 // text goes to a console in pieces of at most 32 KiB, as other language
 // runtimes' console writes do, and reads from one ask for no more.  A piece
 // never ends inside a character: a UTF-16 surrogate pair, or a UTF-8
-// sequence, cut in two, would show as two wrong characters.
+// sequence, cut in two, would show as two wrong characters.  Every console
+// write goes through write_in_pieces, standard output's and standard
+// error's alike; a report in UTF-16, which the filter hands over in writes
+// that may end inside a character, is carried whole across them by
+// console_units.  Plain values and callables, so that the rules are tested
+// on any system.
 #pragma once
 
 #include <cstddef>
