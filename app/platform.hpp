@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "console_start.hpp"
+#include "file_identity.hpp"
 #include "line_ends.hpp"
 #include "report_streams.hpp"
+
+struct console_start;  // desktop.hpp
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name
@@ -30,11 +32,7 @@ struct file_facts {
     bool known = false;      // the file could be examined at all
     bool regular = false;    // an ordinary disk file, not a device or pipe
     bool directory = false;
-    // The volume and the file's number on it, which together identify the
-    // file itself, whatever name or link reached it.  Windows numbers a file
-    // in 128 bits where it can; where a system uses 64, the second half is 0.
-    std::uint64_t volume = 0;
-    std::array<std::uint64_t, 2> index{};
+    file_identity identity;  // file_identity.hpp
 };
 
 // Opens the file at `path` as a text stream with the fopen mode "r" or "w".
@@ -88,7 +86,17 @@ bool is_windows_console(std::FILE* stream);
 // 8-bit lines as the bytes they are, UTF-16 ones as text.  Returns 0 or the
 // errno of the failed write.  Elsewhere there is no such console, and the
 // bytes are written as they are.
+//
+// A UTF-16 line comes in several writes when it is long, and a write may end
+// inside a character: its last odd byte, or the first half of a surrogate
+// pair, is held until the next write completes it, so that no character is
+// cut between two of the console's writes.
 int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding);
+
+// Shows what show_on_console still holds at the end of the copy, a byte or
+// half a pair that nothing completed, as U+FFFD.  Returns 0 or the errno of
+// the failed write.
+int finish_on_console(std::FILE* stream);
 
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only
@@ -100,8 +108,10 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
 // Returns `path` as the bytes an error report shows for it.
 std::string path_for_report(path_view path);
 
-// Writes one finished report line (ending in a line-feed) to standard error.
-void write_to_standard_error(std::string_view line);
+// Writes finished text (whole lines, or a question ending where the answer
+// is typed) to standard error; a Windows console is written in pieces that
+// every console takes (console_pieces.hpp).
+void write_to_standard_error(std::string_view text);
 
 // Whether `argument` is the system's own way of asking a console program for
 // its usage, besides --help and -h: "/?" on Windows.  Elsewhere there is none,
@@ -109,13 +119,22 @@ void write_to_standard_error(std::string_view line);
 bool is_system_help_switch(const path_char* argument);
 
 // What the system tells of the console that the program started in
-// (console_start.hpp).  Only Windows opens a console window of its own for a
+// (desktop.hpp).  Only Windows opens a console window of its own for a
 // program started from its file manager; elsewhere every fact is false.
 console_start console_start_facts();
 
-// Waits until a key that types a character is pressed on the console that
-// is standard input, and returns that character; keys pressed before the
-// call do not count, nor do Shift, Ctrl and the like alone.  Returns 0 when
-// the console can no longer be read.  Called only where console_start_facts
-// said that standard input is a console.
-char32_t read_a_key();
+// One key pressed at the console that is standard input.
+struct key_press {
+    bool read = false;       // false: the console can no longer be read
+    unsigned virtual_key = 0;  // Windows' virtual-key code
+    char32_t character = 0;  // what it types; 0 for a key that types nothing
+};
+
+// Throws away the keys pressed at the console that is standard input and
+// not yet read, so that only keys pressed after this call count.
+void forget_earlier_keys();
+
+// Waits for the next key pressed (not released) at the console that is
+// standard input.  Called only where console_start_facts said that
+// standard input is a console; elsewhere returns a key_press not read.
+key_press next_key_press();

@@ -1,5 +1,7 @@
 #include "platform.hpp"
 
+#include "desktop.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -16,8 +18,8 @@ file_facts facts_from(const struct stat& info) {
     facts.known = true;
     facts.regular = S_ISREG(info.st_mode);
     facts.directory = S_ISDIR(info.st_mode);
-    facts.volume = static_cast<std::uint64_t>(info.st_dev);
-    facts.index[0] = static_cast<std::uint64_t>(info.st_ino);
+    facts.identity.volume = static_cast<std::uint64_t>(info.st_dev);
+    facts.identity.index[0] = static_cast<std::uint64_t>(info.st_ino);
     return facts;
 }
 
@@ -98,9 +100,9 @@ std::string path_for_report(std::string_view path) {
     return std::string(path);
 }
 
-void write_to_standard_error(std::string_view line) {
+void write_to_standard_error(std::string_view text) {
     // One write, so that reports from parallel runs do not interleave.
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 bool is_system_help_switch(const char*) {
@@ -113,6 +115,12 @@ console_start console_start_facts() {
     return {};
 }
 
-char32_t read_a_key() {
+void forget_earlier_keys() {}
+
+key_press next_key_press() {
+    return {};
+}
+
+int finish_on_console(std::FILE*) {
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "console_pieces.hpp"
+#include "desktop.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -46,19 +47,20 @@ file_facts facts_of_handle(HANDLE handle) {
     facts.regular = !facts.directory && GetFileType(handle) == FILE_TYPE_DISK;
     // Volume serial number and file id name the file itself, as device and
     // inode numbers do elsewhere: hard links and any spelling of the name
-    // (case, short names, "." and "..") lead to the same pair.  The 128-bit
-    // id, from Windows 8 on, is the one that ReFS keeps unique; the 64-bit
-    // index serves where the system has no other (Windows 7).
+    // (case, short names, "." and "..") lead to the same pair
+    // (file_identity.hpp).
+    windows_file_numbers numbers;
+    numbers.volume_serial = info.dwVolumeSerialNumber;
+    numbers.index_high = info.nFileIndexHigh;
+    numbers.index_low = info.nFileIndexLow;
     FILE_ID_INFO id;
     if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
-        facts.volume = id.VolumeSerialNumber;
-        static_assert(sizeof id.FileId.Identifier == sizeof facts.index);
-        std::memcpy(facts.index.data(), id.FileId.Identifier, sizeof facts.index);
-    } else {
-        facts.volume = info.dwVolumeSerialNumber;
-        facts.index[0] =
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        numbers.file_id_answered = true;
+        numbers.file_id_volume = id.VolumeSerialNumber;
+        static_assert(sizeof id.FileId.Identifier == sizeof numbers.file_id);
+        std::memcpy(numbers.file_id.data(), id.FileId.Identifier, sizeof numbers.file_id);
     }
+    facts.identity = identity_of(numbers);
     return facts;
 }
 
@@ -151,37 +153,32 @@ int write_all(int descriptor, std::string_view bytes) {
     return 0;
 }
 
+// Writes UTF-16 text to the console `console`.  Returns 0 or EIO.
+int write_units(HANDLE console, std::wstring_view units) {
+    const bool written = write_in_pieces(units, [console](std::wstring_view piece) {
+        DWORD taken = 0;
+        if (WriteConsoleW(console, piece.data(), static_cast<DWORD>(piece.size()), &taken,
+                          nullptr) == 0)
+            return DWORD{0};
+        return taken;
+    });
+    return written ? 0 : EIO;
+}
+
+// The UTF-16 report on its way to standard output's console: the program
+// writes at most one copy there.
+console_units shown_report;
+
 // Shows UTF-16 text (in `encoding`'s byte order) on the console under
 // `stream`.  Returns 0 or the errno of the failed write.
 int show_units(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
     // WriteConsoleW takes units in the machine's order, whatever the
-    // console's code page.  The mark at a report's start is shown as
-    // nothing, and a last odd byte, which no character holds, as U+FFFD.
-    static bool mark_passed = false;
+    // console's code page.
+    shown_report.big_endian = encoding == text_encoding::utf16_big_endian;
     std::wstring units;
-    units.reserve(bytes.size() / 2 + 1);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(static_cast<wchar_t>(encoding == text_encoding::utf16_big_endian
-                                                 ? (first << 8 | second)
-                                                 : (second << 8 | first)));
-    }
-    if (bytes.size() % 2 != 0)
-        units.push_back(L'\xFFFD');
-    std::wstring_view shown = units;
-    if (!mark_passed && !shown.empty() && shown.front() == L'\xFEFF')
-        shown.remove_prefix(1);
-    mark_passed = true;
-    HANDLE console = handle_of(stream);
-    while (!shown.empty()) {
-        DWORD written = 0;
-        const auto count = static_cast<DWORD>(console_piece(shown));
-        if (WriteConsoleW(console, shown.data(), count, &written, nullptr) == 0 || written == 0)
-            return EIO;
-        shown.remove_prefix(written);
-    }
-    return 0;
+    units.reserve(bytes.size() / 2 + 2);
+    take_units(shown_report, bytes, units);
+    return write_units(handle_of(stream), units);
 }
 
 }  // namespace
@@ -236,8 +233,8 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     // whatever the handle: only a read that returns 0 is the end of the
     // input (the C runtime gives that for a pipe whose writer has closed it).
     const int descriptor = _fileno(stream);
-    const std::size_t room = _isatty(descriptor) != 0 ? console_piece_bytes : INT_MAX;
-    const auto count = static_cast<unsigned int>(std::min(size, room));
+    const auto count =
+        static_cast<unsigned int>(read_request(size, _isatty(descriptor) != 0, INT_MAX));
     errno = 0;
     const int got = _read(descriptor, buffer, count);
     if (got < 0)
@@ -253,13 +250,18 @@ int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding enc
     if (encoding != text_encoding::eight_bit)
         return show_units(stream, bytes, encoding);
     const int descriptor = _fileno(stream);
-    while (!bytes.empty()) {
-        const std::size_t piece = console_piece(bytes);
-        if (const int error = write_all(descriptor, bytes.substr(0, piece)); error != 0)
-            return error;
-        bytes.remove_prefix(piece);
-    }
-    return 0;
+    int error = 0;
+    write_in_pieces(bytes, [descriptor, &error](std::string_view piece) {
+        error = write_all(descriptor, piece);
+        return error == 0 ? piece.size() : 0;
+    });
+    return error;
+}
+
+int finish_on_console(std::FILE* stream) {
+    std::wstring units;
+    finish_units(shown_report, units);
+    return units.empty() ? 0 : write_units(handle_of(stream), units);
 }
 
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
@@ -307,21 +309,17 @@ std::string path_for_report(std::wstring_view path) {
     return narrow;
 }
 
-void write_to_standard_error(std::string_view line) {
-    // A console shows UTF-16 text whatever its code page, so it gets the line
+void write_to_standard_error(std::string_view text) {
+    // A console shows UTF-16 text whatever its code page, so it gets the text
     // through WriteConsoleW.  A redirected standard error (a file or pipe)
     // gets UTF-8 bytes through the C runtime's text stream, which writes the
     // line-feed as CR LF.
     HANDLE handle = handle_of(stderr);
-    if (is_console(handle)) {
-        const std::wstring wide = widened(line);
-        DWORD written = 0;
-        if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                          nullptr) != 0)
-            return;
-    }
+    if (is_console(handle) && write_units(handle, widened(text)) == 0)
+        return;
     // One write, so that reports from parallel runs do not interleave.
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);  // a question must be out before its answer is read
 }
 
 bool is_system_help_switch(const wchar_t* argument) {
@@ -340,27 +338,35 @@ console_start console_start_facts() {
     start.console_is_own = GetConsoleProcessList(processes, 2) == 1;
     // A console made without a window (CREATE_NO_WINDOW) has none to show;
     // a new console's window starts as the starter's startup information
-    // says, hidden for SW_HIDE.
+    // says (desktop.hpp reads it).
+    start.console_has_window = GetConsoleWindow() != nullptr;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
-    const bool hidden =
-        (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
-    start.window_visible = GetConsoleWindow() != nullptr && !hidden;
+    start.show_command_given = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0;
+    start.show_command = startup.wShowWindow;
+    static_assert(show_hidden == SW_HIDE);
     start.input_is_console = is_console(GetStdHandle(STD_INPUT_HANDLE));
+    start.error_is_console = is_console(GetStdHandle(STD_ERROR_HANDLE));
     return start;
 }
 
-char32_t read_a_key() {
+void forget_earlier_keys() {
+    // The key that opened the program, or one typed while it worked, may
+    // still be waiting to be read.
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+key_press next_key_press() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    // The key that opened the program may still be waiting to be read.
-    FlushConsoleInputBuffer(input);
     INPUT_RECORD record;
     DWORD count = 0;
     while (ReadConsoleInputW(input, &record, 1, &count) != 0 && count == 1) {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        if (record.EventType == KEY_EVENT && key.bKeyDown && key.uChar.UnicodeChar != 0)
-            return key.uChar.UnicodeChar;
+        if (record.EventType == KEY_EVENT && key.bKeyDown)
+            return {.read = true,
+                    .virtual_key = key.wVirtualKeyCode,
+                    .character = static_cast<char32_t>(key.uChar.UnicodeChar)};
     }
-    return 0;
+    return {};
 }

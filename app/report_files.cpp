@@ -90,7 +90,7 @@ bool is_same_file(std::FILE* input, const path_char* output_path) {
     const file_facts out = is_standard_stream_name(output_path)
                                ? facts_of_stream(stdout)
                                : facts_of_path(output_path);
-    return out.known && in.volume == out.volume && in.index == out.index;
+    return out.known && same_file(in.identity, out.identity);
 }
 
 opened_stream open_output(const path_char* path) {
@@ -108,10 +108,12 @@ int close_output(stream_ptr output) {
     // Nothing is written through the stream's buffer (write_descriptor goes
     // past it), so only the close itself can fail: a failed delayed write
     // on a network share shows up here.  Standard output is closed too, so
-    // that it is checked alike.
+    // that it is checked alike.  A console is first shown what it was still
+    // to get: a character that the copy's end left unfinished.
     std::FILE* stream = output.release();
+    const int shown_error = finish_on_console(stream);
     errno = 0;
     if (std::fclose(stream) != 0)
         return errno != 0 ? errno : EIO;
-    return 0;
+    return shown_error;
 }

@@ -240,6 +240,8 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_EQ(r.out, "") << name;
         EXPECT_EQ(r.err, as_written(usage_text)) << name;
+        // One path is not a report to filter beside itself, as at the desktop.
+        EXPECT_FALSE(fs::exists(folder / "report.filtered.txt")) << name;
     }
     for (const std::string help : {"--help", "-h"}) {
         const program_run r = run({help});
@@ -250,6 +252,18 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"));
+}
+
+// A read that fails is a failure, not the end of the report: reading
+// /proc/self/mem from its start fails with EIO, as a disk or a network
+// file system may fail part-way.  Taken as the end, it would give status 0
+// and an empty copy.
+TEST_F(CommandLine, AFailedReadFailsTheRun) {
+    if (on_windows)
+        GTEST_SKIP() << "Linux's /proc; the Windows fault matrix makes reads fail there";
+    const program_run r = run({"/proc/self/mem", "copy.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "/proc/self/mem: Input/output error\n");
 }
 
 // "/?" asks a Windows console program for its usage; elsewhere it is a path

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Standard output on a Windows console: report-filter.exe started under wine
 # on a pseudo-terminal, which wine makes the program's console (its
-# standard input, output and error).  A copy longer than a console takes in
+# standard input and output; standard error goes to a file, or the start
+# would be taken for a person's desktop, whose window waits for a key).  A copy longer than a console takes in
 # one write, in 8-bit text and in UTF-16, must be shown whole, and the run
 # end with status 0: a console is never refused as the output.
 #
@@ -22,13 +23,15 @@ failed=0
 for input in report.txt report16.txt; do
   status=0
   # script gives the program a pseudo-terminal and returns its status.
-  script -qec "\"$wine\" \"$program\" $input -" /dev/null </dev/null >shown.raw || status=$?
+  script -qec "\"$wine\" \"$program\" $input - 2>errors.txt" /dev/null </dev/null >shown.raw ||
+    status=$?
   # The terminal's CR LF line ends and wine's cursor controls are no text.
   tr -d '\r' <shown.raw | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >shown.txt
   if [ "$status" -ne 0 ] || ! cmp -s shown.txt report.txt; then
     echo "error: $input to a console: status $status, and the console showed:"
     head -c 300 shown.txt
     echo
+    cat errors.txt
     failed=1
   else
     echo "$input to a console: status 0, $(wc -c <shown.txt) bytes shown as written"

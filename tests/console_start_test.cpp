@@ -1,73 +1,155 @@
-// When the program waits for a person at the keyboard: started from Explorer
-// (a console window of its own, shown, that is also its standard input),
-// with no argument or one it explains that report-filter is a console
-// program and waits for a key; with both paths and an existing output it
-// asks before replacing it.  Never in a console shared with a Command
+// The desktop's rules (desktop.hpp), from the facts of a start: only a
+// console window of the program's own, shown, whose keyboard is standard
+// input and which shows standard error, is a person's desktop, where a
+// drop filters each report into a copy beside it, questions are asked and
+// the window waits for a key.  Never in a console shared with a Command
 // Prompt, a batch file or another program, never in a console without a
-// window or with a hidden one, never with input from a file or pipe.
+// window or with a hidden one, never with input from a file, a pipe or NUL,
+// never where the starter takes standard error.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console_start.hpp"
+#include "desktop.hpp"
 
 namespace {
 
 struct start_case {
     const char* how;
     console_start start;
-    bool someone_there;
+    bool at_the_desktop;
 };
 
-constexpr console_start explorer = {
-    .console_is_own = true, .window_visible = true, .input_is_console = true};
+// Explorer's start: a new console, shown (STARTF_USESHOWWINDOW with
+// SW_SHOWNORMAL), the console's own standard handles.
+constexpr console_start explorer = {.console_is_own = true,
+                                    .console_has_window = true,
+                                    .show_command_given = true,
+                                    .show_command = 1,
+                                    .input_is_console = true,
+                                    .error_is_console = true};
+
+// Returns Explorer's start with one fact changed by `change`.
+template <class Change>
+constexpr console_start explorer_but(Change change) {
+    console_start start = explorer;
+    change(start);
+    return start;
+}
 
 const start_case start_cases[] = {
     {"Explorer: a double-click, a drop, a shortcut", explorer, true},
+    {"a new console, startup information zeroed (no STARTF_USESHOWWINDOW)",
+     explorer_but([](console_start& s) { s.show_command_given = false; s.show_command = 0; }),
+     true},
+    {"no STARTF_USESHOWWINDOW, wShowWindow left at SW_SHOWNORMAL",
+     explorer_but([](console_start& s) { s.show_command_given = false; }), true},
+    {"a new console, minimized (SW_SHOWMINNOACTIVE)",
+     explorer_but([](console_start& s) { s.show_command = 7; }), true},
     {"Command Prompt, batch file, PowerShell",
-     {.console_is_own = false, .window_visible = true, .input_is_console = true}, false},
-    {"a console made without a window (CREATE_NO_WINDOW) or hidden: scheduled task, service",
-     {.console_is_own = true, .window_visible = false, .input_is_console = true}, false},
-    {"own console, input from a file or pipe",
-     {.console_is_own = true, .window_visible = true, .input_is_console = false}, false},
+     explorer_but([](console_start& s) { s.console_is_own = false; }), false},
+    {"a console made without a window (CREATE_NO_WINDOW)",
+     explorer_but([](console_start& s) { s.console_has_window = false; }), false},
+    {"a hidden console (SW_HIDE): scheduled task, service",
+     explorer_but([](console_start& s) { s.show_command = show_hidden; }), false},
+    {"own console, input from a file, a pipe or NUL",
+     explorer_but([](console_start& s) { s.input_is_console = false; }), false},
+    {"own console, standard error taken by the launcher",
+     explorer_but([](console_start& s) { s.error_is_console = false; }), false},
     {"a program's pipes, no console", {}, false},
-    {"a shared console without a window",
-     {.console_is_own = false, .window_visible = false, .input_is_console = true}, false},
 };
 
-TEST(ConsoleStart, SomeoneIsAtTheKeyboardOnlyInAShownConsoleOfItsOwnThatIsItsInput) {
+TEST(ConsoleStart, OnlyAShownConsoleOfItsOwnWithItsKeyboardAndScreenIsTheDesktop) {
     for (const start_case& c : start_cases)
-        EXPECT_EQ(someone_at_the_keyboard(c.start), c.someone_there) << c.how;
+        EXPECT_EQ(at_the_desktop(c.start), c.at_the_desktop) << c.how;
 }
 
-TEST(ConsoleStart, ExplainsAndWaitsWithFewerThanTwoArgumentsWhereSomeoneIsThere) {
-    for (const start_case& c : start_cases) {
-        for (int argc = 1; argc <= 4; ++argc)
-            EXPECT_EQ(explain_and_wait(argc, c.start), c.someone_there && argc <= 2)
-                << c.how << ", argc " << argc;
+TEST(ConsoleStart, TheWindowIsHiddenOnlyWhenTheStarterAskedSo) {
+    EXPECT_TRUE(window_is_shown(explorer));
+    for (const int show : {0, 1, 7}) {
+        console_start start = explorer;
+        start.show_command = show;
+        start.show_command_given = false;  // the value then means nothing
+        EXPECT_TRUE(window_is_shown(start)) << show;
+        start.show_command_given = true;
+        EXPECT_EQ(window_is_shown(start), show != show_hidden) << show;
+        start.console_has_window = false;
+        EXPECT_FALSE(window_is_shown(start)) << show;
     }
 }
 
-TEST(ConsoleStart, AsksBeforeReplacingAnExistingOutputWhereSomeoneIsThere) {
-    for (const start_case& c : start_cases) {
-        EXPECT_EQ(ask_before_replacing(c.start, true), c.someone_there) << c.how;
-        EXPECT_FALSE(ask_before_replacing(c.start, false)) << c.how << ", no output yet";
+TEST(ConsoleStart, TheWorkFollowsHowManyPathsWereGiven) {
+    struct { std::size_t paths; bool second_exists; desktop_work work; } const cases[] = {
+        {0, false, desktop_work::usage},
+        {1, false, desktop_work::copies_beside},
+        {2, false, desktop_work::input_to_output},
+        {2, true, desktop_work::ask_which},
+        {3, false, desktop_work::copies_beside},
+        {3, true, desktop_work::copies_beside},
+        {7, true, desktop_work::copies_beside},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(work_at_the_desktop(c.paths, c.second_exists), c.work)
+            << c.paths << " paths, second exists " << c.second_exists;
+}
+
+TEST(ConsoleStart, EachCopyIsNamedAfterItsReportBesideIt) {
+    struct { const char* report; const char* copy; } const cases[] = {
+        {"run42.txt", "run42.filtered.txt"},
+        {"C:\\Surveys\\run42.txt", "C:\\Surveys\\run42.filtered.txt"},
+        {"C:\\Surveys\\run.42.out", "C:\\Surveys\\run.42.filtered.out"},
+        {"C:\\Surveys\\run42", "C:\\Surveys\\run42.filtered"},
+        {"C:\\Sur.veys\\run42", "C:\\Sur.veys\\run42.filtered"},  // a folder's dot
+        {"/home/a.b/run42", "/home/a.b/run42.filtered"},
+        {"C:\\Surveys\\.profile", "C:\\Surveys\\.profile.filtered"},  // only a leading dot
+        {"..\\run42.txt", "..\\run42.filtered.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filtered_copy_path(std::string_view(c.report)), c.copy) << c.report;
+        const std::string report = c.report;
+        const std::wstring wide(report.begin(), report.end());
+        const std::string copy = c.copy;
+        EXPECT_EQ(filtered_copy_path(std::wstring_view(wide)), std::wstring(copy.begin(), copy.end()))
+            << c.report;
     }
 }
 
-TEST(ConsoleStart, TheAdviceSaysHowToRunAConsoleProgramAndThatItWaits) {
-    const std::string advice = console_program_advice;
-    EXPECT_NE(advice.find("console program"), std::string::npos);
+TEST(ConsoleStart, TheAnswersAreTypedCharacters) {
+    for (const char32_t key : {U'y', U'Y'}) {
+        EXPECT_TRUE(answers_yes(key));
+        EXPECT_EQ(answer_to_pair(key), pair_answer::replace_second);
+    }
+    for (const char32_t key : {U'c', U'C'}) {
+        EXPECT_FALSE(answers_yes(key));
+        EXPECT_EQ(answer_to_pair(key), pair_answer::copies_beside);
+    }
+    for (const char32_t key : {U'n', U'N', U'\r', U' ', U'j', U'\0', U'\x0443', U'\x1B'}) {
+        EXPECT_FALSE(answers_yes(key)) << static_cast<unsigned>(key);
+        EXPECT_EQ(answer_to_pair(key), pair_answer::nothing) << static_cast<unsigned>(key);
+    }
+}
+
+TEST(ConsoleStart, AnyKeyClosesTheWindowButModifiersAndLocksAlone) {
+    // Letters, Enter, Esc, Space, arrows, Insert, Delete, F1, F12, the
+    // numeric keypad.
+    for (const unsigned key : {0x41u, 0x59u, 0x0Du, 0x1Bu, 0x20u, 0x25u, 0x26u, 0x27u, 0x28u,
+                               0x2Du, 0x2Eu, 0x70u, 0x7Bu, 0x60u})
+        EXPECT_TRUE(closes_the_window(key)) << key;
+    // Shift, Ctrl, Alt, Caps Lock, the Windows keys, Num Lock, Scroll Lock,
+    // and the left and right Shift, Ctrl and Alt.
+    for (const unsigned key : {0x10u, 0x11u, 0x12u, 0x14u, 0x5Bu, 0x5Cu, 0x90u, 0x91u, 0xA0u,
+                               0xA1u, 0xA2u, 0xA3u, 0xA4u, 0xA5u})
+        EXPECT_FALSE(closes_the_window(key)) << key;
+}
+
+TEST(ConsoleStart, TheTextsSayWhatADropDoesAndNameEveryFile) {
+    const std::string advice = desktop_advice;
+    EXPECT_NE(advice.find("drop it on report-filter.exe"), std::string::npos);
+    EXPECT_NE(advice.find("run42.filtered.txt"), std::string::npos);
     EXPECT_NE(advice.find("Command Prompt"), std::string::npos);
-    EXPECT_NE(advice.find("report-filter run42.txt run42.short.txt"), std::string::npos);
-    EXPECT_NE(advice.find("dropped"), std::string::npos);
-    // Its last line asks for the key that the window waits for.
-    EXPECT_EQ(advice.substr(advice.rfind('\n', advice.size() - 2) + 1),
-              "Press any key to close this window.\n");
-}
+    EXPECT_EQ(std::string(close_prompt), "\nPress any key to close this window.");
 
-TEST(ConsoleStart, TheQuestionNamesBothFilesAndOnlyYMeansYes) {
     const std::string question = replace_question("C:\\in\\run42.txt", "C:\\in\\run43.txt");
     const std::size_t input = question.find("C:\\in\\run42.txt");
     const std::size_t output = question.find("C:\\in\\run43.txt");
@@ -76,10 +158,25 @@ TEST(ConsoleStart, TheQuestionNamesBothFilesAndOnlyYMeansYes) {
     EXPECT_LT(input, output);
     EXPECT_NE(question.find("Replace it?", output), std::string::npos);
     EXPECT_NE(question.back(), '\n');  // the answer is typed on its line
-    for (const char32_t key : {U'y', U'Y'})
-        EXPECT_TRUE(answers_yes(key));
-    for (const char32_t key : {U'n', U'N', U'\r', U' ', U'j', U'\0', U'\x0443'})
-        EXPECT_FALSE(answers_yes(key)) << static_cast<unsigned>(key);
+
+    const std::string which =
+        ask_which_question("C:\\a.txt", "C:\\b.txt", "C:\\a.filtered.txt", "C:\\b.filtered.txt");
+    std::size_t at = 0;
+    for (const char* part : {"C:\\a.txt", "C:\\b.txt", "Y  to replace the second",
+                             "C  to write a shorter copy of each", "C:\\a.filtered.txt",
+                             "C:\\b.filtered.txt", "any other key"}) {
+        at = which.find(part, at);
+        EXPECT_NE(at, std::string::npos) << part << "\n" << which;
+    }
+    EXPECT_NE(which.back(), '\n');
+}
+
+TEST(ConsoleStart, TheWrittenLineSaysHowMuchOfTheReportWasKept) {
+    EXPECT_EQ(written_line("C:\\a.filtered.txt", 48113, 5210),
+              "C:\\a.filtered.txt: written, 5,210 bytes from the report's 48,113 (10%)\n");
+    EXPECT_EQ(written_line("a", 1000, 1234567), "a: written, 1,234,567 bytes from the report's 1,000 (123456%)\n");
+    EXPECT_EQ(written_line("a", 999, 999), "a: written, 999 bytes from the report's 999 (100%)\n");
+    EXPECT_EQ(written_line("a", 0, 0), "a: written, 0 bytes from the report's 0\n");
 }
 
 }  // namespace

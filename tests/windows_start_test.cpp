@@ -4,16 +4,20 @@
 //  - in a new console whose window is hidden (SW_HIDE), as a scheduled task
 //    that runs whether a user is logged on or not, or a service, does;
 //  - in a new console of its own, shown, as Explorer does for a
-//    double-click or for reports dropped on the program;
+//    double-click or for reports dropped on the program; and as a plain
+//    CreateProcess with zeroed startup information does;
+//  - in a new console, shown, whose standard error the launcher takes, as
+//    tools that show a program's errors themselves do, or whose standard
+//    input is NUL;
 //  - by `cmd /c`, in the console that it shares with cmd.
-// Where no one can press a key the program must end at once, with the usage
-// and status 2; from Explorer it explains and waits for a key, and asks
-// before it replaces an existing output, which stays byte for byte as it
-// was until the answer is yes.  The test reads what the program says on
-// standard error, sent to a file, and types at its console's keyboard, as a
-// person at its window would.  Each start has a time limit: a program that
-// waits for a key where no one can press one fails the test instead of
-// hanging it.
+// Where no one can see the window and press a key the program must end at
+// once, as a command-line filter; from Explorer a drop filters each report
+// into a copy beside it, questions name the files at stake, and the window
+// shows what was written or what failed and waits for a key.  The test
+// reads what the window shows (the console's screen, as a person sees it),
+// and types at its keyboard, as a person at the window would.  Each start
+// has a time limit: a program that waits for a key where no one can press
+// one fails the test instead of hanging it.
 //
 // A shown console window needs a display: under wine, the DISPLAY of an X
 // server (the CI stage starts Xvfb); without one, those starts are skipped.
@@ -35,13 +39,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-// How long a start where no one is at the keyboard may take to end: a
+// How long a start may take to end, or to show what the test waits for: a
 // program that waits for a key never ends by itself.
 constexpr DWORD time_limit_ms = 15000;
 
+// How long a start in a window is left alone before the test first joins
+// its console to read the screen: the program counts the processes of its
+// console as it starts (the test, joined, would be one), and it does so
+// before anything else.
+constexpr DWORD settle_ms = 1500;
+
 // How the program is started.
-enum class start_kind { no_window, hidden_console, explorer, cmd };
+enum class start_kind {
+    no_window,       // CREATE_NO_WINDOW
+    hidden_console,  // a new console, STARTF_USESHOWWINDOW with SW_HIDE
+    explorer,        // a new console, STARTF_USESHOWWINDOW with SW_SHOWNORMAL
+    zeroed_startup,  // a new console, startup information all zero
+    error_taken,     // as Explorer, but standard error is the launcher's file
+    input_from_nul,  // as Explorer, but standard input is NUL
+    cmd,             // cmd /c, in cmd's console
+};
 
 const char* name_of(start_kind how) {
     switch (how) {
@@ -51,6 +68,12 @@ const char* name_of(start_kind how) {
         return "a new console, hidden";
     case start_kind::explorer:
         return "a new console, shown (Explorer)";
+    case start_kind::zeroed_startup:
+        return "a new console, zeroed startup information";
+    case start_kind::error_taken:
+        return "a new console, shown, standard error taken";
+    case start_kind::input_from_nul:
+        return "a new console, shown, standard input NUL";
     case start_kind::cmd:
         return "cmd /c";
     }
@@ -59,7 +82,7 @@ const char* name_of(start_kind how) {
 
 // Whether a start of this kind shows a console window, which needs a display.
 bool shows_a_window(start_kind how) {
-    return how == start_kind::explorer || how == start_kind::cmd;
+    return how != start_kind::no_window && how != start_kind::hidden_console;
 }
 
 // Whether console windows can be shown here: always on Windows itself;
@@ -83,6 +106,7 @@ struct started_program {
     HANDLE job = nullptr;
     HANDLE process = nullptr;
     DWORD id = 0;
+    ULONGLONG started_at = 0;
     started_program() = default;
     started_program(const started_program&) = delete;
     started_program& operator=(const started_program&) = delete;
@@ -96,25 +120,15 @@ struct started_program {
     }
 };
 
-// Where a start's standard error goes.
-struct error_sink {
-    // Added to cmd's command line, for a cmd start: " 2>usage.txt".
-    std::wstring cmd_redirect = {};
-    // For a start in a new console: a file that takes the place of the
-    // console as standard error, so that the test reads what the program
-    // says without joining its console.  A test that joined it while the
-    // program starts would be counted among the console's processes, and
-    // the console would not be the program's own.  Standard input and
-    // output stay the console's.
-    fs::path file = {};
-};
-
-// Starts the program under test with `arguments` in `folder`, as `how` says,
-// with no standard handles of the test's: each start finds its own, but
-// for standard error as `err` says.  Returns false when it cannot be
-// started.
+// Starts the program under test with `arguments` in `folder`, as `how`
+// says.  A start in a new console gets that console's standard handles,
+// but for standard error taken into the file `error_file`
+// (start_kind::error_taken) or standard input from NUL
+// (start_kind::input_from_nul); cmd's gets `cmd_redirect` added to its
+// command line (" 2>usage.txt").  Returns false when it cannot be started.
 bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const fs::path& folder,
-              started_program& started, const error_sink& err = {}) {
+              started_program& started, const std::wstring& cmd_redirect = {},
+              const fs::path& error_file = {}) {
     std::wstring command_line = quoted(program_under_test().wstring());
     for (const std::wstring& argument : arguments)
         command_line += L" " + quoted(argument);
@@ -124,19 +138,22 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
         GetSystemDirectoryW(system, MAX_PATH);
         application = fs::path(system) / L"cmd.exe";
         // /s: cmd takes off the outer quotes and runs the rest as typed.
-        command_line = L"cmd.exe /s /c \"" + command_line + err.cmd_redirect + L"\"";
+        command_line = L"cmd.exe /s /c \"" + command_line + cmd_redirect + L"\"";
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    HANDLE err_file = nullptr;
-    if (!err.file.empty()) {
-        err_file = inheritable(err.file, GENERIC_WRITE, CREATE_ALWAYS);
-        if (err_file == INVALID_HANDLE_VALUE)
-            return false;
-        // The null handles are the new console's.
-        startup.dwFlags |= STARTF_USESTDHANDLES;
-        startup.hStdError = err_file;
+    HANDLE handed = nullptr;
+    if (how == start_kind::error_taken) {
+        handed = inheritable(error_file, GENERIC_WRITE, CREATE_ALWAYS);
+        startup.hStdError = handed;
+    } else if (how == start_kind::input_from_nul) {
+        handed = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+        startup.hStdInput = handed;
     }
+    if (handed == INVALID_HANDLE_VALUE)
+        return false;
+    if (handed != nullptr)
+        startup.dwFlags |= STARTF_USESTDHANDLES;  // the null handles are the new console's
     DWORD flags = CREATE_SUSPENDED;
     switch (how) {
     case start_kind::no_window:
@@ -147,7 +164,12 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
         startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
         break;
+    case start_kind::zeroed_startup:
+        flags |= CREATE_NEW_CONSOLE;
+        break;
     case start_kind::explorer:
+    case start_kind::error_taken:
+    case start_kind::input_from_nul:
     case start_kind::cmd:
         flags |= CREATE_NEW_CONSOLE;
         startup.dwFlags |= STARTF_USESHOWWINDOW;
@@ -158,10 +180,10 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
     PROCESS_INFORMATION process{};
     const bool created =
         CreateProcessW(application.empty() ? nullptr : application.c_str(), command_line.data(),
-                       nullptr, nullptr, err_file != nullptr, flags, nullptr, folder.c_str(),
+                       nullptr, nullptr, handed != nullptr, flags, nullptr, folder.c_str(),
                        &startup, &process) != 0;
-    if (err_file != nullptr)
-        CloseHandle(err_file);
+    if (handed != nullptr)
+        CloseHandle(handed);
     if (!created)
         return false;
     if (started.job != nullptr)
@@ -170,6 +192,7 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
     CloseHandle(process.hThread);
     started.process = process.hProcess;
     started.id = process.dwProcessId;
+    started.started_at = GetTickCount64();
     return true;
 }
 
@@ -183,14 +206,57 @@ int status_within(const started_program& started, DWORD ms) {
     return static_cast<int>(code);
 }
 
+// A key that the test presses.
+enum class key { y, shift_then_y, c, n, enter, down_arrow, f5, shift_alone };
+
+// Returns the console input records of pressing and releasing `k`.
+std::vector<INPUT_RECORD> records_of(key k) {
+    struct stroke { WORD virtual_key; wchar_t character; bool down; DWORD shift; };
+    std::vector<stroke> strokes;
+    const auto press = [&strokes](WORD vk, wchar_t c, DWORD shift = 0) {
+        strokes.push_back({vk, c, true, shift});
+        strokes.push_back({vk, c, false, shift});
+    };
+    switch (k) {
+    case key::y: press('Y', L'y'); break;
+    case key::c: press('C', L'c'); break;
+    case key::n: press('N', L'n'); break;
+    case key::enter: press(VK_RETURN, L'\r'); break;
+    case key::down_arrow: press(VK_DOWN, 0); break;
+    case key::f5: press(VK_F5, 0); break;
+    case key::shift_alone: press(VK_SHIFT, 0, SHIFT_PRESSED); break;
+    case key::shift_then_y:
+        // As a keyboard sends a capital: Shift goes down first, alone.
+        strokes.push_back({VK_SHIFT, 0, true, SHIFT_PRESSED});
+        press('Y', L'Y', SHIFT_PRESSED);
+        strokes.push_back({VK_SHIFT, 0, false, 0});
+        break;
+    }
+    std::vector<INPUT_RECORD> records(strokes.size());
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        records[i].EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+        event.bKeyDown = strokes[i].down;
+        event.wRepeatCount = 1;
+        event.wVirtualKeyCode = strokes[i].virtual_key;
+        event.uChar.UnicodeChar = strokes[i].character;
+        event.dwControlKeyState = strokes[i].shift;
+    }
+    return records;
+}
+
 // The console of a started program, joined for as long as this lives, to
-// type at its keyboard: the test leaves any console of its own first, as a
-// process has one at most.
+// read its screen and type at its keyboard: the test leaves any console of
+// its own first, as a process has one at most.  Joined only once the
+// program has settled (settle_ms).
 class joined_console {
 public:
-    explicit joined_console(DWORD process_id) {
+    explicit joined_console(const started_program& started) {
+        const ULONGLONG settled = started.started_at + settle_ms;
+        if (const ULONGLONG now = GetTickCount64(); now < settled)
+            Sleep(static_cast<DWORD>(settled - now));
         FreeConsole();
-        joined_ = AttachConsole(process_id) != 0;
+        joined_ = AttachConsole(started.id) != 0;
     }
     ~joined_console() {
         if (joined_)
@@ -201,61 +267,223 @@ public:
 
     bool joined() const { return joined_; }
 
-    // Types `key` (a letter or Enter) at the console's keyboard.
-    bool type(wchar_t key) const {
+    // Presses `k` at the console's keyboard.
+    bool press(key k) const {
         HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       0, nullptr);
         if (keyboard == INVALID_HANDLE_VALUE)
             return false;
-        INPUT_RECORD press[2]{};
-        for (int i = 0; i < 2; ++i) {
-            KEY_EVENT_RECORD& event = press[i].Event.KeyEvent;
-            press[i].EventType = KEY_EVENT;
-            event.bKeyDown = i == 0;
-            event.wRepeatCount = 1;
-            event.wVirtualKeyCode = key == L'\r' ? VK_RETURN : static_cast<WORD>(towupper(key));
-            event.uChar.UnicodeChar = key;
-        }
+        const std::vector<INPUT_RECORD> records = records_of(k);
         DWORD written = 0;
-        const bool typed = WriteConsoleInputW(keyboard, press, 2, &written) != 0;
+        const bool typed = WriteConsoleInputW(keyboard, records.data(),
+                                              static_cast<DWORD>(records.size()), &written) != 0;
         CloseHandle(keyboard);
-        return typed && written == 2;
+        return typed && written == records.size();
+    }
+
+    // Returns what the window shows, its rows one after another, so that a
+    // line wrapped at the window's edge reads whole, with every run of
+    // blanks as one blank; "" when it cannot be read.
+    std::string screen() const {
+        HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+        if (screen == INVALID_HANDLE_VALUE)
+            return {};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        std::wstring cells;
+        if (GetConsoleScreenBufferInfo(screen, &info) != 0) {
+            cells.resize(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y);
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()),
+                                        {0, 0}, &read);
+            cells.resize(read);
+        }
+        CloseHandle(screen);
+        std::string text;
+        for (const wchar_t c : cells) {
+            const bool blank = c == L' ' || c == 0;
+            if (blank && (text.empty() || text.back() == ' '))
+                continue;
+            text.push_back(blank ? ' ' : c < 0x80 ? static_cast<char>(c) : '?');
+        }
+        return text;
     }
 
 private:
     bool joined_ = false;
 };
 
-// Waits, up to the time limit, until `said` holds `wanted`, or the started
-// program ends.  Returns what `said` holds then.
-std::string wait_until_said(const started_program& started, const fs::path& said,
-                            const std::string& wanted) {
-    std::string text;
-    const ULONGLONG give_up = GetTickCount64() + time_limit_ms;
-    while (GetTickCount64() < give_up) {
-        text = read_file(said);
-        if (text.find(wanted) != std::string::npos || status_within(started, 100) != -1)
-            break;
+// Returns `text` with every run of blanks and line ends as one blank, as
+// screen() shows it.
+std::string as_shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r';
+        if (blank && (shown.empty() || shown.back() == ' '))
+            continue;
+        shown.push_back(blank ? ' ' : c);
     }
-    return read_file(said);
+    return shown;
 }
 
-// Types `key` at the started program's console until it ends, up to the
-// time limit (a key typed before it reads the keyboard may be thrown away).
-// Returns its exit status, or -1 when it still runs.
-int answer(const started_program& started, wchar_t key) {
-    const ULONGLONG give_up = GetTickCount64() + time_limit_ms;
+// Returns the count of characters on the screen that are not blank.
+std::size_t non_blank(const std::string& shown) {
+    std::size_t count = 0;
+    for (const char c : shown)
+        count += c != ' ';
+    return count;
+}
+
+// Waits, up to the time limit, until the window of a started program shows
+// `wanted`, or the program ends.  Returns what the window shows then.
+std::string wait_until_shown(const started_program& started, const std::string& wanted) {
+    std::string shown;
+    const ULONGLONG give_up = GetTickCount64() + settle_ms + time_limit_ms;
     while (GetTickCount64() < give_up) {
         {
-            const joined_console console(started.id);
-            if (console.joined())
-                console.type(key);
+            const joined_console console(started);
+            shown = console.screen();
         }
-        if (const int status = status_within(started, 200); status != -1)
-            return status;
+        if (shown.find(as_shown(wanted)) != std::string::npos || status_within(started, 0) != -1)
+            break;
+        Sleep(150);
     }
-    return -1;
+    return shown;
+}
+
+// Presses `k` at a started program's console until the window no longer
+// shows `waiting` (a key pressed before the program reads the keyboard may
+// be thrown away), or the program ends, up to the time limit.  Returns
+// whether it went on.
+bool press_until_past(const started_program& started, key k, const std::string& waiting) {
+    const ULONGLONG give_up = GetTickCount64() + time_limit_ms;
+    while (GetTickCount64() < give_up) {
+        std::string shown;
+        {
+            const joined_console console(started);
+            if (console.joined())
+                console.press(k);
+            Sleep(300);
+            shown = console.screen();
+        }
+        if (status_within(started, 0) != -1)
+            return true;
+        // The text waited for is followed by more once the key is taken.
+        const std::size_t at = shown.rfind(as_shown(waiting));
+        if (at != std::string::npos && shown.size() > at + as_shown(waiting).size() + 1)
+            return true;
+    }
+    return false;
+}
+
+const std::string close_prompt = "Press any key to close this window.";
+
+// Two more reports, each with a section of each kind.
+const std::string report_two =
+    "second run\nAPPARENT RESISTIVITIES\nresistivity\nCOMPONENTS IN PROFILE FORMAT\nkept\n";
+const std::string report_three =
+    "third run\r\nCOMPONENTS IN SOUNDING FORMAT\r\nunits\r\nrow\r\n";
+
+// What a copy of `text` holds: the filtered report, with CR LF line ends.
+std::string copy_of(const std::string& text) {
+    return reference_copy(text, true);
+}
+
+// A file in the test's folder: its name and what it holds; a folder when
+// `folder` is set; must not exist when `absent` is set.
+struct file_state {
+    std::string name;
+    std::string text = {};
+    bool folder = false;
+    bool absent = false;
+};
+
+// One start from Explorer, or from a launcher that looks like it.
+struct explorer_case {
+    const char* name;
+    start_kind how;
+    std::vector<std::string> arguments;  // names in the folder, passed as full paths
+    std::vector<file_state> before;      // besides report.txt
+    std::vector<std::pair<std::string, key>> answers;  // shown text, then the key
+    key closing;                         // pressed at close_prompt
+    std::vector<std::string> shown;      // in the window as it waits to close
+    int status;
+    std::vector<file_state> after;
+    std::string held_open = {};          // a file that another program holds open
+};
+
+std::vector<explorer_case> explorer_cases() {
+    const std::string earlier = "an earlier copy, to be kept\n";
+    return {
+        {"one report", start_kind::explorer, {"report.txt"}, {}, {}, key::down_arrow,
+         {"report.filtered.txt: written, ", close_prompt}, 0,
+         {{"report.filtered.txt", copy_of(report)}, {"report.txt", report}}},
+        {"three reports", start_kind::explorer, {"report.txt", "two.txt", "three.txt"},
+         {{"two.txt", report_two}, {"three.txt", report_three}}, {}, key::f5,
+         {"report.filtered.txt: written", "two.filtered.txt: written",
+          "three.filtered.txt: written"}, 0,
+         {{"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)},
+          {"three.filtered.txt", copy_of(report_three)}, {"two.txt", report_two}}},
+        {"an existing copy, Y", start_kind::explorer, {"report.txt"},
+         {{"report.filtered.txt", earlier}}, {{"Replace it?", key::y}}, key::enter,
+         {"report.filtered.txt: written"}, 0, {{"report.filtered.txt", copy_of(report)}}},
+        {"an existing copy, another key", start_kind::explorer, {"report.txt"},
+         {{"report.filtered.txt", earlier}}, {{"Replace it?", key::n}}, key::down_arrow,
+         {"report.filtered.txt: not replaced"}, 1, {{"report.filtered.txt", earlier}}},
+        {"two reports, Y (after Shift)", start_kind::explorer, {"report.txt", "two.txt"},
+         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::shift_then_y}},
+         key::f5, {"two.txt: written"}, 0,
+         {{"two.txt", copy_of(report)}, {"report.filtered.txt", {}, false, true},
+          {"report.txt", report}}},
+        {"two reports, C", start_kind::explorer, {"report.txt", "two.txt"},
+         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::c}},
+         key::down_arrow, {"report.filtered.txt: written", "two.filtered.txt: written"}, 0,
+         {{"two.txt", report_two}, {"report.filtered.txt", copy_of(report)},
+          {"two.filtered.txt", copy_of(report_two)}}},
+        {"two reports, another key", start_kind::explorer, {"report.txt", "two.txt"},
+         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::enter}},
+         key::down_arrow, {"Nothing was written."}, 1,
+         {{"two.txt", report_two}, {"report.filtered.txt", {}, false, true},
+          {"two.filtered.txt", {}, false, true}}},
+        {"a folder among them", start_kind::explorer, {"report.txt", "folder", "two.txt"},
+         {{"two.txt", report_two}, {"folder", {}, true}}, {}, key::down_arrow,
+         {"report.filtered.txt: written", "folder: Permission denied",
+          "two.filtered.txt: written"}, 1,
+         {{"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)},
+          {"folder.filtered", {}, false, true}}},
+        {"the output held open by another program, Y", start_kind::explorer,
+         {"report.txt", "two.txt"}, {{"two.txt", report_two}},
+         {{"any other key to change nothing:", key::y}}, key::down_arrow,
+         {"two.txt: Permission denied", close_prompt}, 1, {{"two.txt", report_two}}, "two.txt"},
+        {"a double-click: the usage, and how to use the program", start_kind::explorer, {}, {},
+         {}, key::down_arrow, {"usage: report-filter INPUT OUTPUT", "drop it on report-filter.exe",
+          close_prompt}, 2, {}},
+        {"zeroed startup information, one report", start_kind::zeroed_startup, {"report.txt"},
+         {}, {}, key::f5, {"report.filtered.txt: written"}, 0,
+         {{"report.filtered.txt", copy_of(report)}}},
+        // Where the window would show nothing of what is said, or no key can
+        // come, the start is no desktop: one path is a usage error at once,
+        // two are input and output, an existing output replaced unasked.
+        {"standard error taken by the launcher, one report", start_kind::error_taken,
+         {"report.txt"}, {}, {}, key::down_arrow, {}, 2,
+         {{"report.filtered.txt", {}, false, true}}},
+        {"standard error taken by the launcher, two reports", start_kind::error_taken,
+         {"report.txt", "two.txt"}, {{"two.txt", report_two}}, {}, key::down_arrow, {}, 0,
+         {{"two.txt", copy_of(report)}}},
+        {"standard input from NUL, two reports", start_kind::input_from_nul,
+         {"report.txt", "two.txt"}, {{"two.txt", report_two}}, {}, key::down_arrow, {}, 0,
+         {{"two.txt", copy_of(report)}}},
+        {"standard input from NUL, one report", start_kind::input_from_nul, {"report.txt"}, {},
+         {}, key::down_arrow, {}, 2, {{"report.filtered.txt", {}, false, true}}},
+    };
+}
+
+// Whether a start of this kind is a person's desktop, where the window
+// waits for a key before it closes.
+bool waits_to_close(start_kind how) {
+    return how == start_kind::explorer || how == start_kind::zeroed_startup;
 }
 
 class WindowsStart : public folder_with_report {
@@ -263,10 +491,118 @@ protected:
     WindowsStart() : folder_with_report("report-filter-start-") {}
 };
 
-// The starts where no one can press a key, with no argument and with one:
-// each ends within the time limit with status 2.  From cmd the usage is the
-// whole of standard error (sent to a file), with no advice for a
-// double-click.
+class ExplorerStart : public WindowsStart {
+protected:
+    void SetUp() override {
+        if (!windows_can_be_shown())
+            GTEST_SKIP() << "no display for a console window";
+        WindowsStart::SetUp();
+    }
+};
+
+// Each start of the table: the files as they were, the keys pressed at the
+// questions shown, the window's last words, the files after the run and
+// its status.  Where the window waits to close, it does so until a key
+// that types nothing (an arrow, F5) or Enter is pressed.
+TEST_F(ExplorerStart, TheTableOfStarts) {
+    for (const explorer_case& c : explorer_cases()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write_file(folder / "report.txt", report);
+        for (const file_state& f : c.before) {
+            if (f.folder)
+                fs::create_directories(folder / f.name);
+            else
+                write_file(folder / f.name, f.text);
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (!c.held_open.empty())  // opened as an editor does, shared with no one
+            held = CreateFileW((folder / c.held_open).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        std::vector<std::wstring> arguments;
+        for (const std::string& name : c.arguments)
+            arguments.push_back((folder / name).wstring());
+        started_program started;
+        ASSERT_TRUE(start_as(c.how, arguments, folder, started, {}, folder / "errors.txt"));
+        if (waits_to_close(c.how)) {
+            for (const auto& [question, k] : c.answers) {
+                const std::string shown = wait_until_shown(started, question);
+                ASSERT_NE(shown.find(as_shown(question)), std::string::npos) << shown;
+                EXPECT_EQ(status_within(started, 0), -1) << "ended without an answer";
+                ASSERT_TRUE(press_until_past(started, k, question)) << shown;
+            }
+            const std::string shown = wait_until_shown(started, close_prompt);
+            for (const std::string& text : c.shown)
+                EXPECT_NE(shown.find(as_shown(text)), std::string::npos) << text << "\n" << shown;
+            EXPECT_EQ(status_within(started, 0), -1) << "ended without a key";
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+            EXPECT_TRUE(press_until_past(started, c.closing, close_prompt));
+        }
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(status_within(started, time_limit_ms), c.status);
+        for (const file_state& f : c.after) {
+            if (f.absent) {
+                EXPECT_FALSE(fs::exists(folder / f.name)) << f.name;
+            } else {
+                EXPECT_EQ(read_file(folder / f.name), f.text) << f.name;
+            }
+        }
+    }
+}
+
+// "Press any key" waits on: Shift alone is no key that closes the window.
+// A question waits on as well: Shift alone is no answer.
+TEST_F(ExplorerStart, ShiftAloneNeitherAnswersNorCloses) {
+    write_file(folder / "report.filtered.txt", earlier_result);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::explorer, {(folder / "report.txt").wstring()}, folder,
+                         started));
+    for (const std::string& waiting : {std::string("Replace it?"), close_prompt}) {
+        const std::string shown = wait_until_shown(started, waiting);
+        ASSERT_NE(shown.find(as_shown(waiting)), std::string::npos) << shown;
+        {
+            const joined_console console(started);
+            ASSERT_TRUE(console.press(key::shift_alone));
+        }
+        Sleep(1000);
+        const joined_console console(started);
+        const std::string after = console.screen();
+        EXPECT_EQ(after.size(), shown.size()) << "Shift alone went on from " << waiting << "\n" << after;
+        if (waiting != close_prompt) {
+            ASSERT_TRUE(press_until_past(started, key::n, waiting));
+        }
+    }
+    EXPECT_EQ(status_within(started, 0), -1);
+    EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+    EXPECT_EQ(status_within(started, time_limit_ms), 1);
+    EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
+}
+
+// The launcher that takes standard error: no window waits blank.  Were the
+// program to ask there, the question would go to the launcher's file and
+// the window would show nothing while it waited for a key.
+TEST_F(ExplorerStart, AWindowThatShowsNothingNeverWaits) {
+    write_file(folder / "two.txt", report_two);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::error_taken,
+                         {(folder / "report.txt").wstring(), (folder / "two.txt").wstring()},
+                         folder, started, {}, folder / "errors.txt"));
+    if (status_within(started, 5000) == -1) {
+        const joined_console console(started);
+        const std::string shown = console.screen();
+        FAIL() << "waits after 5 s with " << non_blank(shown) << " characters shown: " << shown;
+    }
+    EXPECT_EQ(read_file(folder / "errors.txt"), "");
+}
+
+// The starts where no one can press a key, and cmd's, with no argument and
+// with one: each ends within the time limit with status 2 and writes
+// nothing.  From cmd the usage is the whole of standard error (sent to a
+// file), with no advice for a double-click.
 TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
     for (const start_kind how :
          {start_kind::no_window, start_kind::hidden_console, start_kind::cmd}) {
@@ -279,12 +615,12 @@ TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
             const std::string name =
                 std::string(name_of(how)) + ", " + std::to_string(arguments.size()) + " argument";
             started_program started;
-            ASSERT_TRUE(start_as(how, arguments, folder, started, {.cmd_redirect = L" 2>usage.txt"}))
-                << name;
+            ASSERT_TRUE(start_as(how, arguments, folder, started, L" 2>usage.txt")) << name;
             EXPECT_EQ(status_within(started, time_limit_ms), 2) << name;
             if (how == start_kind::cmd) {
                 EXPECT_EQ(read_file(folder / "usage.txt"), as_written(usage_text)) << name;
             }
+            EXPECT_FALSE(fs::exists(folder / "report.filtered.txt")) << name;
         }
     }
 }
@@ -300,80 +636,8 @@ TEST_F(WindowsStart, TwoPathsRunAtOnceWhereNoOneIsAsked) {
         started_program started;
         ASSERT_TRUE(start_as(how, {L"report.txt", L"copy.txt"}, folder, started)) << name_of(how);
         EXPECT_EQ(status_within(started, time_limit_ms), 0) << name_of(how);
-        EXPECT_EQ(read_file(folder / "copy.txt"), crlf_written(reference_filter(report)))
-            << name_of(how);
+        EXPECT_EQ(read_file(folder / "copy.txt"), copy_of(report)) << name_of(how);
     }
-}
-
-class ExplorerStart : public WindowsStart {
-protected:
-    void SetUp() override {
-        if (!windows_can_be_shown())
-            GTEST_SKIP() << "no display for a console window";
-        WindowsStart::SetUp();
-    }
-};
-
-// A double-click: the usage and the advice, then a wait for a key, after
-// which the window closes with status 2.
-TEST_F(ExplorerStart, ADoubleClickExplainsAndWaitsForAKey) {
-    started_program started;
-    const fs::path said = folder / "said.txt";
-    ASSERT_TRUE(start_as(start_kind::explorer, {}, folder, started, {.file = said}));
-    const std::string shown = wait_until_said(started, said, "Press any key to close this window.");
-    EXPECT_EQ(shown.substr(0, as_written(usage_text).size()), as_written(usage_text));
-    EXPECT_NE(shown.find("Press any key to close this window."), std::string::npos) << shown;
-    EXPECT_EQ(status_within(started, 2000), -1) << "ended without a key";
-    EXPECT_EQ(answer(started, L'x'), 2);
-}
-
-// Two reports dropped on the program, the second of which exists: the
-// question names both, the second stays byte for byte as it was while it
-// is asked, a no leaves every file and ends with status 1, a yes runs the
-// filter.
-TEST_F(ExplorerStart, ADropOfTwoReportsAsksBeforeReplacingTheSecond) {
-    const std::string other_report = "another report, kept whole\n";
-    struct {
-        wchar_t key;
-        int status;
-        std::string copy_after;
-    } const answers[] = {
-        {L'n', 1, other_report},
-        {L'\r', 1, other_report},  // Enter: no is the default
-        {L'y', 0, crlf_written(reference_filter(report))},
-    };
-    for (const auto& a : answers) {
-        const std::string name = "answered " + std::to_string(static_cast<int>(a.key));
-        write_file(folder / "second.txt", other_report);
-        started_program started;
-        const fs::path said = folder / "said.txt";
-        ASSERT_TRUE(start_as(start_kind::explorer, {L"report.txt", L"second.txt"}, folder,
-                             started, {.file = said}));
-        const std::string shown = wait_until_said(started, said, "Replace it?");
-        EXPECT_NE(shown.find("report.txt"), std::string::npos) << name << "\n" << shown;
-        EXPECT_NE(shown.find("second.txt"), std::string::npos) << name << "\n" << shown;
-        EXPECT_NE(shown.find("Replace it?"), std::string::npos) << name << "\n" << shown;
-        EXPECT_EQ(status_within(started, 1000), -1) << name << ": ended without an answer";
-        EXPECT_EQ(read_file(folder / "second.txt"), other_report) << name << ", while asked";
-        EXPECT_EQ(answer(started, a.key), a.status) << name;
-        EXPECT_EQ(read_file(folder / "second.txt"), a.copy_after) << name;
-        EXPECT_EQ(read_file(folder / "report.txt"), report) << name;
-        if (a.status != 0) {
-            EXPECT_NE(read_file(said).find("second.txt: not replaced"), std::string::npos) << name;
-        }
-    }
-}
-
-// From Explorer with an output that does not exist yet, nothing would be
-// lost: the filter runs at once.
-TEST_F(ExplorerStart, TwoPathsWithANewOutputRunAtOnce) {
-    started_program started;
-    const fs::path said = folder / "said.txt";
-    ASSERT_TRUE(start_as(start_kind::explorer, {L"report.txt", L"copy.txt"}, folder, started,
-                         {.file = said}));
-    EXPECT_EQ(status_within(started, time_limit_ms), 0);
-    EXPECT_EQ(read_file(said), "");
-    EXPECT_EQ(read_file(folder / "copy.txt"), crlf_written(reference_filter(report)));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ inline const std::string earlier_result = "earlier result\n";
 
 inline const std::string usage_text =
     "usage: report-filter INPUT OUTPUT\n"
-    "       report-filter --help | --version\n"
+    + std::string(on_windows ? "       report-filter --help | -h | /? | --version\n"
+                             : "       report-filter --help | -h | --version\n") +
     "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
     "profile-format sections and leaving out the bodies of the sounding-format\n"
     "and apparent-resistivity sections.  A path of - means standard input\n"

@@ -1,0 +1,144 @@
+// The program at a person's desktop.  A double-click on report-filter.exe in
+// Explorer, or reports dropped on it, starts the program in a console window
+// of its own, which closes the moment the program ends.  There the program
+// works as a desktop user expects:
+//  - a double-click shows the usage and how to use the program;
+//  - each dropped report is filtered into a copy beside it, named
+//    NAME.filtered.EXT; two dropped reports whose second does not exist are
+//    input and output, as on a command line, and whose second exists, the
+//    person chooses;
+//  - an existing file is replaced only after a question that names it;
+//  - the window says what was written or what failed, and stays until a key.
+// Everywhere else (a Command Prompt, a batch file, PowerShell, another
+// program's console or pipes, a console without a window or with a hidden
+// one, a launcher that takes standard error, a scheduled task, a service,
+// and every system but Windows) nobody may be there to read or to press a
+// key, and the program works as a command-line filter: it never waits.
+//
+// The rules are decided here from plain facts and named here, so that they
+// can be tested on any system; platform.hpp asks the system for the facts
+// and reads the keys; desktop.cpp acts on the rules.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform.hpp"
+
+// What the system tells of the console the program started in.
+struct console_start {
+    // The console was opened for this process alone, as for a program
+    // started from Explorer; one shared with a Command Prompt, a batch file
+    // or the program that started this one is not.
+    bool console_is_own = false;
+    // The console has a window (not one made with CREATE_NO_WINDOW, as build
+    // tools, editors and scripting languages start console programs).
+    bool console_has_window = false;
+    // The starter's startup information says how the window is to be shown
+    // (STARTF_USESHOWWINDOW), and if so, how: show_command is then its
+    // wShowWindow, which means nothing without the flag.
+    bool show_command_given = false;
+    int show_command = 0;
+    // Standard input is that console, not a file, a pipe, NUL or nothing.
+    bool input_is_console = false;
+    // Standard error is that console too: what the program says there is
+    // shown in the window, not taken by the program that started it.
+    bool error_is_console = false;
+};
+
+// wShowWindow's SW_HIDE: a window asked to stay hidden, as a scheduled task
+// that runs whether a user is logged on or not, or a service, asks.
+inline constexpr int show_hidden = 0;
+
+// Whether the console's window is shown: it has one, and the starter did not
+// ask for it hidden.
+bool window_is_shown(const console_start& start);
+
+// Whether a person sits at the program's own window, sees what the program
+// says and can answer at its keyboard: a console of its own, its window
+// shown, with standard input and standard error that console.  Only then
+// does the program ask, or wait for a key.
+bool at_the_desktop(const console_start& start);
+
+// What a start at the desktop does with the paths it was given.
+enum class desktop_work {
+    usage,            // none: the usage, and how to use the program
+    copies_beside,    // each report filtered into NAME.filtered.EXT beside it
+    input_to_output,  // the first filtered into the second, as on a command line
+    ask_which,        // two paths whose second exists: the person chooses
+};
+
+// Returns the work for `paths` paths given at the desktop, the second of
+// which exists when `second_exists` (a file or a folder).
+desktop_work work_at_the_desktop(std::size_t paths, bool second_exists);
+
+// The answer to ask_which_question.
+enum class pair_answer { replace_second, copies_beside, nothing };
+
+// Returns what the key typed in answer to ask_which_question means: Y
+// replaces the second, C makes a copy of each beside it, in either case;
+// every other key means nothing.
+pair_answer answer_to_pair(char32_t key);
+
+// Whether the key typed in answer to replace_question means yes: Y in
+// either case; every other key, Enter among them, means no.
+bool answers_yes(char32_t key);
+
+// Whether a key pressed at the window closes it when it waits for "any
+// key": every key (arrows, function keys, Esc, Enter, a letter) but Shift,
+// Ctrl, Alt, the Windows keys and the lock keys alone, which are pressed on
+// the way to another key or to switch windows.  `virtual_key` is Windows'
+// virtual-key code.
+bool closes_the_window(unsigned virtual_key);
+
+// Returns the path of the filtered copy of `report` beside it: the name's
+// extension, from its last dot, follows ".filtered" (run42.txt gives
+// run42.filtered.txt); a name without one, or whose only dot starts it,
+// gets ".filtered" at its end.  Both / and \ end a folder's name.
+template <class Char>
+std::basic_string<Char> filtered_copy_path(std::basic_string_view<Char> report) {
+    std::size_t name_starts = 0;
+    for (std::size_t i = 0; i < report.size(); ++i)
+        if (report[i] == Char('/') || report[i] == Char('\\'))
+            name_starts = i + 1;
+    const std::size_t dot = report.rfind(Char('.'));
+    const bool has_extension = dot != std::basic_string_view<Char>::npos && dot > name_starts;
+    const std::size_t cut = has_extension ? dot : report.size();
+    std::basic_string<Char> copy(report.substr(0, cut));
+    for (const char c : std::string_view(".filtered"))
+        copy.push_back(static_cast<Char>(c));
+    copy.append(report.substr(cut));
+    return copy;
+}
+
+// What the usage message adds at the desktop, for a person who has
+// double-clicked the program.
+extern const char* const desktop_advice;
+
+// The last line of every start at the desktop, after which the window waits
+// for a key.
+extern const char* const close_prompt;
+
+// The question asked before `output` is replaced by the copy of `input`
+// (both as an error report shows them), ending where the answer is typed.
+std::string replace_question(std::string_view input, std::string_view output);
+
+// The question asked when two paths are given at the desktop and the second
+// exists; `first_copy` and `second_copy` name the copies that would be
+// written beside each.
+std::string ask_which_question(std::string_view first, std::string_view second,
+                               std::string_view first_copy, std::string_view second_copy);
+
+// The line that tells what a run wrote to `copy`: how many of the report's
+// `read` bytes it kept as `written` bytes, and what part of the report that
+// is.
+std::string written_line(std::string_view copy, std::uint64_t read, std::uint64_t written);
+
+// Runs a start at the desktop with `paths` (the arguments after the
+// program's name): the usage, --help and --version as on a command line,
+// the desktop's work as work_at_the_desktop says; then the window says
+// what was written or what failed, and waits for a key.  Returns the exit
+// status: not 0 when any report failed or was not written.
+int run_at_the_desktop(std::span<path_char* const> paths);
