@@ -118,6 +118,13 @@ start_wine() {
   "$ci_root/cmake/run-under-wine" --start
 }
 
+# What CI builds of the 32-bit Windows tree: the program and filter_test, the
+# only 32-bit programs that .ci/windows32 starts (its other checks run the
+# 64-bit tests on the 32-bit program), and what .ci/packages packs.  Its
+# install step (which cpack runs) then builds nothing more.
+win32_targets=(report-filter filter_test)
+win32_configure=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+
 # The filter_test test that prints the versions of the vector code that the
 # processor runs and the one chosen, in one line, "vector versions: VERSION
 # chosen; available here: ...": for the CI stages and the benchmarks alike.
