@@ -67,7 +67,17 @@ else()
   # processor without the feature.
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     add_compile_options(-fcf-protection=full)
+    # The linker marks the program only where every object is marked, and
+    # Debian 12's C start files (crti.o and the like) are not, though their
+    # code keeps calls and returns paired: the shadow stack is claimed for
+    # them.  IBT is not: their _init, which the loader calls indirectly,
+    # has no end-branch instruction.  Start files that carry both marks
+    # give the program both without this.
+    add_link_options(-Wl,-z,shstk)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    # Not forced at the link (-z force-bti) for the same reason as IBT: the
+    # start files' _init has no BTI landing pad, and a processor with BTI
+    # would fault on the loader's call of it.
     add_compile_options(-mbranch-protection=standard)
   endif()
 endif()
