@@ -18,6 +18,14 @@ else()
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
       OUTPUT_VARIABLE REPORT_FILTER_SOURCE_DATE_EPOCH
       OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # A commit or a checkout writes HEAD's log: the next build configures
+    # again, and takes the new commit's time.
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+      OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(git_dir AND EXISTS ${git_dir}/logs/HEAD)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+    endif()
   endif()
 endif()
 if(NOT REPORT_FILTER_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
