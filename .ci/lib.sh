@@ -118,6 +118,30 @@ start_wine() {
   "$ci_root/cmake/run-under-wine" --start
 }
 
+# check_standalone EXE OBJDUMP: lists the DLLs that the .exe EXE imports
+# (read with the objdump OBJDUMP) and fails unless all are Windows' own:
+# advapi32.dll gives the stack protector its random canary.
+check_standalone() {
+  local exe=$1 objdump=$2
+  local dlls
+  dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  echo "$exe imports:" $dlls
+  local dll
+  for dll in $dlls; do
+    case "${dll,,}" in
+      kernel32.dll | advapi32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+      *) echo "error: $exe needs $dll, which Windows does not provide" >&2; return 1 ;;
+    esac
+  done
+}
+
+# What CI builds of the 32-bit Windows tree: the program and filter_test, the
+# only 32-bit programs that .ci/windows32 starts (its other checks run the
+# 64-bit tests on the 32-bit program), and what .ci/packages packs.  Its
+# install step (which cpack runs) then builds nothing more.
+win32_targets=(report-filter filter_test)
+win32_configure=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+
 # The filter_test test that prints the versions of the vector code that the
 # processor runs and the one chosen, in one line, "vector versions: VERSION
 # chosen; available here: ...": for the CI stages and the benchmarks alike.

@@ -6,6 +6,10 @@
 #   Windows: report-filter-VERSION-win64.zip or -win32.zip holding the
 #            standalone report-filter.exe and README.txt.
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
+# Beside each package, PACKAGE.sha256: its SHA-256 in the form that
+# `sha256sum -c` reads.  Every file in a package carries the time of
+# REPORT_FILTER_SOURCE_DATE_EPOCH (cmake/source_date.cmake), so two builds of
+# one commit give the same bytes; a SOURCE_DATE_EPOCH given to cpack wins.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -20,6 +24,16 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 # Folders in a package are rwxr-xr-x whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# CPack's archive writers take the files' times from the environment's
+# SOURCE_DATE_EPOCH; cpack reads this file before each package.
+if(REPORT_FILTER_SOURCE_DATE_EPOCH)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+    "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
+    "endif()\n")
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -41,12 +55,16 @@ else()
   # NAME_VERSION_ARCH.deb, the architecture as dpkg names it.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # CPack asks dpkg for the architecture, which names the machine that packs:
-  # a cross build names the one it is for, as dpkg names it.
+  # a cross build names the one it is for, as dpkg names it.  For a machine
+  # with no such name here the program still builds, tests and packs into
+  # the .tar.gz; only the .deb is left out.
   if(CMAKE_CROSSCOMPILING)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
       set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
     else()
-      message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+      message(WARNING "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: "
+        "no .deb, the .tar.gz only")
+      set(CPACK_GENERATOR TGZ)
     endif()
   endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
