@@ -421,17 +421,21 @@ TEST(VectorVersions, Avx512OnlyWithTheInstructionsAndTheSavedRegisters) {
 
 // Whether the AVX-512 table is tested here: on a processor that runs it,
 // every test run with each table (every room, guard pages, the counting
-// table) runs with it too, and a pass chooses it; elsewhere this test is
-// skipped and says why.
+// table) runs with it too, and a pass chooses it; elsewhere this test says
+// so in the output.  It says so rather than skipping: the 32-bit Windows
+// test program ends in a crash at a skipped test under wine32 on qemu,
+// where this test always runs without AVX-512.
 TEST(VectorVersions, Avx512IsTestedWhereTheProcessorRunsIt) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (kernels_named("avx512") == nullptr)
-        GTEST_SKIP() << "this processor or its system does not run AVX-512 (F, BW, VL): "
-                        "the avx512 table is not tested here";
+    if (kernels_named("avx512") == nullptr) {
+        std::printf("this processor or its system does not run AVX-512 (F, BW, VL): "
+                    "the avx512 table is not tested here\n");
+        return;
+    }
     EXPECT_EQ(&best_kernels(), kernels_named("avx512"));
     EXPECT_NE(kernels_named("avx2"), nullptr);
 #else
-    GTEST_SKIP() << "no AVX-512 on this kind of processor";
+    std::printf("no AVX-512 on this kind of processor\n");
 #endif
 }
 
