@@ -1,13 +1,12 @@
 #include "desktop.hpp"
 
 #include <string>
+#include <vector>
 
 #include "filter_run.hpp"
 #include "report_files.hpp"
 
 namespace {
-
-using path_string = std::basic_string<path_char>;
 
 // Waits for a key that types a character, pressed after the call, and
 // returns that character: a key that types nothing (Shift on the way to a
@@ -50,48 +49,29 @@ bool replacing_agreed(const path_char* input, const path_char* output) {
     return answers_yes(ask(replace_question(path_for_report(input), path_for_report(output))));
 }
 
-// Filters `input` into `output`, with `may_replace` asked before an existing
-// output is replaced, and says what was written or what failed.  Returns
-// the exit status.
-int filter_and_tell(const path_char* input, const path_char* output,
-                    const replace_check& may_replace) {
+// Says what was written to `copy`.
+void tell_written(const path_char* copy, const run_figures& figures) {
+    write_to_standard_error(written_line(path_for_report(copy), figures.read, figures.written));
+}
+
+// Filters `input` into `output`, whole or not at all, the person asked
+// before an existing output is replaced, and says what was written or what
+// failed.  Returns the exit status.
+int filter_and_tell(const path_char* input, const path_char* output) {
     run_figures figures;
-    const int status = filter_file(input, output, may_replace, figures);
+    const output_rules rules = {.may_replace = replacing_agreed, .whole = true};
+    const int status = filter_file(input, output, rules, figures);
     if (status == exit_success && !argument_is(output, "-"))
-        write_to_standard_error(
-            written_line(path_for_report(output), figures.read, figures.written));
+        tell_written(output, figures);
     return status;
 }
 
-// Filters each report into its copy beside it; one failure does not stop
-// the others.  Returns the exit status: a failure when any report failed.
-int filter_each_beside(std::span<path_char* const> reports) {
-    int status = exit_success;
-    for (const path_char* report : reports) {
-        const path_string copy = filtered_copy_path(path_view(report));
-        if (filter_and_tell(report, copy.c_str(), replacing_agreed) != exit_success)
-            status = exit_failure;
-    }
-    return status;
-}
-
-// Two paths whose second exists: the person chooses.  Returns the exit
+// Filters each report into its copy beside it, as --beside does, the
+// person asked before an existing copy is replaced.  Returns the exit
 // status.
-int filter_as_chosen(std::span<path_char* const> paths) {
-    const std::string question = ask_which_question(
-        path_for_report(paths[0]), path_for_report(paths[1]),
-        path_for_report(filtered_copy_path(path_view(paths[0]))),
-        path_for_report(filtered_copy_path(path_view(paths[1]))));
-    switch (answer_to_pair(ask(question))) {
-    case pair_answer::replace_second:
-        return filter_and_tell(paths[0], paths[1], nullptr);  // asked already
-    case pair_answer::copies_beside:
-        return filter_each_beside(paths);
-    case pair_answer::nothing:
-        break;
-    }
-    report({}, "Nothing was written.");
-    return exit_failure;
+int filter_dropped(std::span<path_char* const> reports) {
+    const std::vector<path_string> paths(reports.begin(), reports.end());
+    return filter_each_beside(paths, replacing_agreed, "not replaced", tell_written);
 }
 
 // Does the work that `paths` ask for at the desktop.  Returns the exit status.
@@ -105,11 +85,9 @@ int desktop_work_for(std::span<path_char* const> paths) {
         write_to_standard_error(desktop_advice);
         return exit_usage;
     case desktop_work::copies_beside:
-        return filter_each_beside(paths);
+        return filter_dropped(paths);
     case desktop_work::input_to_output:
-        return filter_and_tell(paths[0], paths[1], replacing_agreed);
-    case desktop_work::ask_which:
-        return filter_as_chosen(paths);
+        return filter_and_tell(paths[0], paths[1]);
     }
     return exit_usage;
 }

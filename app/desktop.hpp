@@ -4,10 +4,11 @@
 // works as a desktop user expects:
 //  - a double-click shows the usage and how to use the program;
 //  - each dropped report is filtered into a copy beside it, named
-//    NAME.filtered.EXT; two dropped reports whose second does not exist are
-//    input and output, as on a command line, and whose second exists, the
-//    person chooses;
-//  - an existing file is replaced only after a question that names it;
+//    NAME.filtered.EXT, as --beside does (filter_run.hpp), a report dropped
+//    with its own copy once, from the report; two paths whose second does
+//    not exist (a shortcut that names its output) are input and output;
+//  - every copy is written whole or not at all, and an existing file is
+//    replaced only after a question that names it;
 //  - the window says what was written or what failed, and stays until a key.
 // Everywhere else (a Command Prompt, a batch file, PowerShell, another
 // program's console or pipes, a console without a window or with a hidden
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "copies.hpp"
 #include "platform.hpp"
 
 // What the system tells of the console the program started in.
@@ -66,21 +68,14 @@ bool at_the_desktop(const console_start& start);
 enum class desktop_work {
     usage,            // none: the usage, and how to use the program
     copies_beside,    // each report filtered into NAME.filtered.EXT beside it
-    input_to_output,  // the first filtered into the second, as on a command line
-    ask_which,        // two paths whose second exists: the person chooses
+    input_to_output,  // the first filtered into the second
 };
 
 // Returns the work for `paths` paths given at the desktop, the second of
-// which exists when `second_exists` (a file or a folder).
+// which exists when `second_exists` (a file or a folder).  Two files
+// dropped together are two reports, each filtered beside itself, whatever
+// order Explorer gave them in: no one key may replace a dropped file.
 desktop_work work_at_the_desktop(std::size_t paths, bool second_exists);
-
-// The answer to ask_which_question.
-enum class pair_answer { replace_second, copies_beside, nothing };
-
-// Returns what the key typed in answer to ask_which_question means: Y
-// replaces the second, C makes a copy of each beside it, in either case;
-// every other key means nothing.
-pair_answer answer_to_pair(char32_t key);
 
 // Whether the key typed in answer to replace_question means yes: Y in
 // either case; every other key, Enter among them, means no.
@@ -93,26 +88,6 @@ bool answers_yes(char32_t key);
 // virtual-key code.
 bool closes_the_window(unsigned virtual_key);
 
-// Returns the path of the filtered copy of `report` beside it: the name's
-// extension, from its last dot, follows ".filtered" (run42.txt gives
-// run42.filtered.txt); a name without one, or whose only dot starts it,
-// gets ".filtered" at its end.  Both / and \ end a folder's name.
-template <class Char>
-std::basic_string<Char> filtered_copy_path(std::basic_string_view<Char> report) {
-    std::size_t name_starts = 0;
-    for (std::size_t i = 0; i < report.size(); ++i)
-        if (report[i] == Char('/') || report[i] == Char('\\'))
-            name_starts = i + 1;
-    const std::size_t dot = report.rfind(Char('.'));
-    const bool has_extension = dot != std::basic_string_view<Char>::npos && dot > name_starts;
-    const std::size_t cut = has_extension ? dot : report.size();
-    std::basic_string<Char> copy(report.substr(0, cut));
-    for (const char c : std::string_view(".filtered"))
-        copy.push_back(static_cast<Char>(c));
-    copy.append(report.substr(cut));
-    return copy;
-}
-
 // What the usage message adds at the desktop, for a person who has
 // double-clicked the program.
 extern const char* const desktop_advice;
@@ -124,12 +99,6 @@ extern const char* const close_prompt;
 // The question asked before `output` is replaced by the copy of `input`
 // (both as an error report shows them), ending where the answer is typed.
 std::string replace_question(std::string_view input, std::string_view output);
-
-// The question asked when two paths are given at the desktop and the second
-// exists; `first_copy` and `second_copy` name the copies that would be
-// written beside each.
-std::string ask_which_question(std::string_view first, std::string_view second,
-                               std::string_view first_copy, std::string_view second_copy);
 
 // The line that tells what a run wrote to `copy`: how many of the report's
 // `read` bytes it kept as `written` bytes, and what part of the report that

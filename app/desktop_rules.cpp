@@ -22,19 +22,10 @@ bool at_the_desktop(const console_start& start) {
 desktop_work work_at_the_desktop(std::size_t paths, bool second_exists) {
     if (paths == 0)
         return desktop_work::usage;
-    if (paths != 2)
-        return desktop_work::copies_beside;
-    // Two reports dropped are two existing files, the second of which would
-    // be lost; a shortcut that names a new output works as it always did.
-    return second_exists ? desktop_work::ask_which : desktop_work::input_to_output;
-}
-
-pair_answer answer_to_pair(char32_t key) {
-    if (answers_yes(key))
-        return pair_answer::replace_second;
-    if (key == U'c' || key == U'C')
-        return pair_answer::copies_beside;
-    return pair_answer::nothing;
+    // A shortcut that names a new output works as it always did.
+    if (paths == 2 && !second_exists)
+        return desktop_work::input_to_output;
+    return desktop_work::copies_beside;
 }
 
 bool answers_yes(char32_t key) {
@@ -87,23 +78,6 @@ std::string replace_question(std::string_view input, std::string_view output) {
     question.append("\nin place of the existing file\n    ");
     question.append(output);
     question.append("\nwhich would be lost.  Replace it?  Press Y for yes, any other key for no: ");
-    return question;
-}
-
-std::string ask_which_question(std::string_view first, std::string_view second,
-                               std::string_view first_copy, std::string_view second_copy) {
-    std::string question = "report-filter was given two files:\n    ";
-    question.append(first);
-    question.append("\n    ");
-    question.append(second);
-    question.append(
-        "\nThe second exists already.  Press\n"
-        "    Y  to replace the second with a shorter copy of the first,\n"
-        "    C  to write a shorter copy of each beside it:\n        ");
-    question.append(first_copy);
-    question.append("\n        ");
-    question.append(second_copy);
-    question.append("\n    any other key to change nothing: ");
     return question;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "copies.hpp"
 #include "report_files.hpp"
 #include "section_filter.hpp"
 
@@ -19,11 +20,17 @@
 
 const char* const usage_text =
     "usage: report-filter INPUT OUTPUT\n"
+    "       report-filter --beside [--force] REPORT...\n"
     "       report-filter " REPORT_FILTER_HELP_WORDS "\n"
     "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
     "profile-format sections and leaving out the bodies of the sounding-format\n"
     "and apparent-resistivity sections.  A path of - means standard input\n"
-    "(INPUT) or standard output (OUTPUT).\n";
+    "(INPUT) or standard output (OUTPUT).  With --beside, each REPORT is copied\n"
+    "to NAME.filtered.EXT beside it, whole or not at all; an existing copy is\n"
+    "replaced only with --force (-f).\n";
+
+// Reported against an existing copy that --beside leaves alone.
+const char* const kept_without_force = "exists already, not replaced without --force";
 
 namespace {
 
@@ -63,6 +70,133 @@ report_sink counted(report_sink sink, std::uint64_t& written) {
     }};
 }
 
+// Filters the open `input` into `output`, then has the output settled on
+// the disk when `settle` says so and closes it, checked; failures are
+// reported against input_path or output_name.  Returns the exit status.
+int filter_pass(opened_stream& input, const path_char* input_path, stream_ptr output,
+                const path_char* output_name, bool settle, run_figures& figures) {
+    const text_rules rules = prepare_streams(input.stream.get(), output.get());
+    const filter_outcome outcome =
+        filter_report(counted(source_of(input.stream.get()), figures.read),
+                      counted(sink_of(output.get()), figures.written), {.rules = rules});
+    input.stream.reset();
+    int settle_error = 0;
+    if (settle && outcome.failure == stream_failure::none)
+        settle_error = settle_on_disk(output.get());
+    const int close_error = close_output(std::move(output));
+    if (outcome.failure != stream_failure::none) {
+        report_failed_pass(outcome, input_path, output_name);
+        return exit_failure;
+    }
+    const int error = settle_error != 0 ? settle_error : close_error;
+    if (error != 0) {
+        if (!reader_has_gone(error))
+            report_error(output_name, error);
+        return exit_failure;
+    }
+    return exit_success;
+}
+
+// The new file that a copy is written into before it takes the copy's name.
+struct new_file {
+    path_string path;
+    opened_stream opened;
+};
+
+// Creates the new file for `copy` beside it, under a name that no file
+// has: a name taken (by another run, or a file left by one that was
+// killed) is passed over for the next.
+new_file create_beside(const path_char* copy) {
+    constexpr unsigned tries = 8;
+    new_file file;
+    for (unsigned attempt = 0; attempt < tries; ++attempt) {
+        file.path = partial_copy_path(path_view(copy), run_number(), attempt);
+        errno = 0;
+        std::FILE* stream = create_new_file(file.path.c_str());
+        if (stream != nullptr) {
+            file.opened = {stream_ptr(stream), 0};
+            return file;
+        }
+        file.opened.error = errno != 0 ? errno : EIO;
+        if (file.opened.error != EEXIST)
+            break;
+    }
+    return file;
+}
+
+// Filters the open `input` into `copy` whole or not at all: into a new
+// file beside it, closed, then moved over the copy's name; on any failure
+// the new file is removed and an existing copy stays as it was.  Returns
+// the exit status.
+int filter_whole(opened_stream& input, const path_char* input_path, const path_char* copy,
+                 run_figures& figures) {
+    new_file file = create_beside(copy);
+    if (file.opened.error != 0) {
+        report_error(copy, file.opened.error);
+        return exit_failure;
+    }
+    const int status =
+        filter_pass(input, input_path, std::move(file.opened.stream), copy, true, figures);
+    if (status != exit_success) {
+        remove_file(file.path.c_str());
+        return status;
+    }
+    if (const int error = move_over(file.path.c_str(), copy); error != 0) {
+        remove_file(file.path.c_str());
+        report_error(copy, error);
+        return exit_failure;
+    }
+    return exit_success;
+}
+
+// Returns the replace_check that says no: --beside without --force.
+bool never(const path_char*, const path_char*) {
+    return false;
+}
+
+// The options that may come before the reports of a --beside run.
+struct beside_options {
+    bool beside = false;
+    bool force = false;
+    std::size_t reports_start = 0;  // where the reports start in the paths
+};
+
+// Returns the options at the start of `paths`: --beside, --force and -f,
+// in any order, and "--", after which every argument is a report.
+beside_options options_of(std::span<path_char* const> paths) {
+    beside_options options;
+    std::size_t i = 0;
+    for (; i < paths.size(); ++i) {
+        if (argument_is(paths[i], "--beside"))
+            options.beside = true;
+        else if (argument_is(paths[i], "--force") || argument_is(paths[i], "-f"))
+            options.force = true;
+        else
+            break;
+    }
+    if (options.beside && i < paths.size() && argument_is(paths[i], "--"))
+        ++i;
+    options.reports_start = i;
+    return options;
+}
+
+// Runs --beside with the reports in `paths` (their wildcards expanded on
+// Windows).  Returns the exit status.
+int run_beside(std::span<path_char* const> paths, bool force) {
+    int status = exit_success;
+    std::vector<path_string> reports;
+    for (const path_char* path : paths) {
+        if (const int error = add_paths_named(path, reports); error != 0) {
+            report_error(path, error);
+            status = exit_failure;
+        }
+    }
+    const replace_check may_replace = force ? replace_check() : replace_check(never);
+    if (filter_each_beside(reports, may_replace, kept_without_force, nullptr) != exit_success)
+        status = exit_failure;
+    return status;
+}
+
 // Prints `text` on standard output and closes it.  Returns the exit status.
 int print_and_close(const char* text) {
     std::fputs(text, stdout);
@@ -72,7 +206,7 @@ int print_and_close(const char* text) {
 }  // namespace
 
 int filter_file(const path_char* input_path, const path_char* output_path,
-                const replace_check& may_replace, run_figures& figures) {
+                const output_rules& rules, run_figures& figures) {
     // The input is opened and checked before the output is touched, so a
     // mistyped input path leaves an earlier result in place.
     opened_stream input = open_input(input_path);
@@ -86,33 +220,41 @@ int filter_file(const path_char* input_path, const path_char* output_path,
         report(output_path, "input and output are the same file");
         return exit_failure;
     }
-    if (may_replace && !argument_is(output_path, "-") && facts_of_path(output_path).known &&
-        !may_replace(input_path, output_path)) {
-        report(output_path, "not replaced");
+    if (rules.may_replace && !argument_is(output_path, "-") &&
+        facts_of_path(output_path).known && !rules.may_replace(input_path, output_path)) {
+        report(output_path, rules.refusal);
         return exit_failure;
     }
+    if (rules.whole && !argument_is(output_path, "-"))
+        return filter_whole(input, input_path, output_path, figures);
     opened_stream output = open_output(output_path);
     if (output.error != 0) {
         report_error(output_path, output.error);
         return exit_failure;
     }
+    return filter_pass(input, input_path, std::move(output.stream), output_path, false, figures);
+}
 
-    const text_rules rules = prepare_streams(input.stream.get(), output.stream.get());
-    const filter_outcome outcome =
-        filter_report(counted(source_of(input.stream.get()), figures.read),
-                      counted(sink_of(output.stream.get()), figures.written), {.rules = rules});
-    input.stream.reset();
-    const int close_error = close_output(std::move(output.stream));
-    if (outcome.failure != stream_failure::none) {
-        report_failed_pass(outcome, input_path, output_path);
-        return exit_failure;
+int filter_each_beside(const std::vector<path_string>& paths, const replace_check& may_replace,
+                       const char* refusal, const written_notice& written) {
+    const std::vector<path_view> views(paths.begin(), paths.end());
+    const output_rules rules = {.may_replace = may_replace, .refusal = refusal, .whole = true};
+    int status = exit_success;
+    for (const std::size_t i : reports_to_filter(views, names_ignore_case)) {
+        if (argument_is(paths[i].c_str(), "-")) {
+            // Standard input lies in no folder to write a copy beside.
+            report(paths[i], "standard input has no copy beside it");
+            status = exit_failure;
+            continue;
+        }
+        const path_string copy = filtered_copy_path(views[i]);
+        run_figures figures;
+        if (filter_file(paths[i].c_str(), copy.c_str(), rules, figures) != exit_success)
+            status = exit_failure;
+        else if (written)
+            written(copy.c_str(), figures);
     }
-    if (close_error != 0) {
-        if (!reader_has_gone(close_error))
-            report_error(output_path, close_error);
-        return exit_failure;
-    }
-    return exit_success;
+    return status;
 }
 
 bool asks_for_help_or_version(std::span<path_char* const> paths) {
@@ -127,10 +269,13 @@ int run_command_line(std::span<path_char* const> paths) {
             return print_and_close("report-filter " REPORT_FILTER_VERSION "\n");
         return print_and_close(usage_text);
     }
-    if (paths.size() < 2) {
+    const beside_options options = options_of(paths);
+    if (options.beside && options.reports_start < paths.size())
+        return run_beside(paths.subspan(options.reports_start), options.force);
+    if (options.beside || paths.size() < 2) {
         std::fputs(usage_text, stderr);
         return exit_usage;
     }
     run_figures ignored;
-    return filter_file(paths[0], paths[1], nullptr, ignored);
+    return filter_file(paths[0], paths[1], {}, ignored);
 }

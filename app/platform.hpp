@@ -1,7 +1,8 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
-// reading what has arrived, the standard descriptors, writing to standard
-// error and the console the program started in.  Each system has one
+// reading what has arrived, writing a copy whole and moving it over its
+// name, a Windows wildcard's files, the standard descriptors, writing to
+// standard error and the console the program started in.  Each system has one
 // source file implementing this header: platform_posix.cpp or
 // platform_windows.cpp.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_identity.hpp"
 #include "line_ends.hpp"
@@ -26,6 +28,14 @@ using path_char = wchar_t;
 using path_char = char;
 #endif
 using path_view = std::basic_string_view<path_char>;
+using path_string = std::basic_string<path_char>;
+
+// Whether the system's file names differ in case only as typed (Windows).
+#ifdef _WIN32
+inline constexpr bool names_ignore_case = true;
+#else
+inline constexpr bool names_ignore_case = false;
+#endif
 
 // What the program needs to know about an open file or a named one.
 struct file_facts {
@@ -38,6 +48,42 @@ struct file_facts {
 // Opens the file at `path` as a text stream with the fopen mode "r" or "w".
 // Returns the stream, or null with errno telling why.
 std::FILE* open_path(const path_char* path, const char* mode);
+
+// Creates the file at `path`, which must not exist yet, and opens it for
+// writing as a stream in binary mode; no other program's file of that name
+// is ever opened.  Returns the stream, or null with errno telling why
+// (EEXIST when a file of that name exists).
+std::FILE* create_new_file(const path_char* path);
+
+// Has the system write what `stream` holds to the disk, so that a copy that
+// takes an earlier one's name is whole there even if the machine stops.
+// Returns 0 or the errno of the failure (a full disk may show only here).
+int settle_on_disk(std::FILE* stream);
+
+// Closes `stream`, a file opened for writing.  Returns 0 or the errno of a
+// failed close, named from the system's own code.
+int close_file(std::FILE* stream);
+
+// Gives the closed file `written` the name `copy`, in one step, in place
+// of an existing file of that name (rename; MoveFileExW on Windows, its
+// move written through to the disk before it returns).  Returns 0 or the
+// errno of the failure, when both files are as they were.
+int move_over(const path_char* written, const path_char* copy);
+
+// Removes the file at `path`, a new file that is not to be kept.
+void remove_file(const path_char* path);
+
+// Returns a number for this run of the program, which no other run on the
+// machine has while it runs: the process's.
+unsigned long run_number();
+
+// Adds to `found` the paths that `path` names: on Windows, where programs
+// expand their own wildcards, a file's name holding * or ? names the files
+// (not the folders) of its folder that it matches, in the order of their
+// names, and other paths name themselves; elsewhere the shell has expanded
+// them, and every path names itself.  Returns 0, or ENOENT when a pattern
+// matches no file.
+int add_paths_named(const path_char* path, std::vector<path_string>& found);
 
 // Returns the facts about the file behind an open stream.
 file_facts facts_of_stream(std::FILE* stream);

@@ -29,6 +29,52 @@ std::FILE* open_path(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
 
+std::FILE* create_new_file(const char* path) {
+    // O_EXCL: a file of that name, or a link planted there, is never opened.
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor == -1)
+        return nullptr;
+    std::FILE* stream = fdopen(descriptor, "w");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(path);
+        errno = error;
+    }
+    return stream;
+}
+
+int settle_on_disk(std::FILE* stream) {
+    // Without it a copy renamed over an earlier one may, after a crash, be
+    // found empty under the name that held a whole copy.
+    return fsync(fileno(stream)) == 0 ? 0 : errno;
+}
+
+int close_file(std::FILE* stream) {
+    errno = 0;
+    if (std::fclose(stream) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+int move_over(const char* written, const char* copy) {
+    return std::rename(written, copy) == 0 ? 0 : errno;
+}
+
+void remove_file(const char* path) {
+    unlink(path);
+}
+
+unsigned long run_number() {
+    return static_cast<unsigned long>(getpid());
+}
+
+int add_paths_named(const char* path, std::vector<std::string>& found) {
+    // The shell has expanded the wildcards: a * left in a name is its own.
+    found.emplace_back(path);
+    return 0;
+}
+
 file_facts facts_of_stream(std::FILE* stream) {
     struct stat info {};
     if (fstat(fileno(stream), &info) != 0)

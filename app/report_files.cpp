@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "system_errors.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ void report(path_view path, std::string_view text) {
 }
 
 void report_error(path_view path, int error) {
-    report(path, std::strerror(error));
+    report(path, error_text(error));
 }
 
 opened_stream open_input(const path_char* path) {
@@ -112,8 +113,6 @@ int close_output(stream_ptr output) {
     // to get: a character that the copy's end left unfinished.
     std::FILE* stream = output.release();
     const int shown_error = finish_on_console(stream);
-    errno = 0;
-    if (std::fclose(stream) != 0)
-        return errno != 0 ? errno : EIO;
-    return shown_error;
+    const int close_error = close_file(stream);
+    return close_error != 0 ? close_error : shown_error;
 }

@@ -30,7 +30,8 @@ bool argument_is(const path_char* argument, std::string_view word);
 // Writes the one-line report "PATH: TEXT" to standard error.
 void report(path_view path, std::string_view text);
 
-// Writes the report for an errno value.
+// Writes the report for an errno value, or one of the program's own
+// (system_errors.hpp).
 void report_error(path_view path, int error);
 
 // Opens the input report: "-" is standard input.

@@ -84,7 +84,7 @@ TEST(ConsoleStart, TheWorkFollowsHowManyPathsWereGiven) {
         {0, false, desktop_work::usage},
         {1, false, desktop_work::copies_beside},
         {2, false, desktop_work::input_to_output},
-        {2, true, desktop_work::ask_which},
+        {2, true, desktop_work::copies_beside},  // never a question that replaces one
         {3, false, desktop_work::copies_beside},
         {3, true, desktop_work::copies_beside},
         {7, true, desktop_work::copies_beside},
@@ -94,40 +94,12 @@ TEST(ConsoleStart, TheWorkFollowsHowManyPathsWereGiven) {
             << c.paths << " paths, second exists " << c.second_exists;
 }
 
-TEST(ConsoleStart, EachCopyIsNamedAfterItsReportBesideIt) {
-    struct { const char* report; const char* copy; } const cases[] = {
-        {"run42.txt", "run42.filtered.txt"},
-        {"C:\\Surveys\\run42.txt", "C:\\Surveys\\run42.filtered.txt"},
-        {"C:\\Surveys\\run.42.out", "C:\\Surveys\\run.42.filtered.out"},
-        {"C:\\Surveys\\run42", "C:\\Surveys\\run42.filtered"},
-        {"C:\\Sur.veys\\run42", "C:\\Sur.veys\\run42.filtered"},  // a folder's dot
-        {"/home/a.b/run42", "/home/a.b/run42.filtered"},
-        {"C:\\Surveys\\.profile", "C:\\Surveys\\.profile.filtered"},  // only a leading dot
-        {"..\\run42.txt", "..\\run42.filtered.txt"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(filtered_copy_path(std::string_view(c.report)), c.copy) << c.report;
-        const std::string report = c.report;
-        const std::wstring wide(report.begin(), report.end());
-        const std::string copy = c.copy;
-        EXPECT_EQ(filtered_copy_path(std::wstring_view(wide)), std::wstring(copy.begin(), copy.end()))
-            << c.report;
-    }
-}
-
 TEST(ConsoleStart, TheAnswersAreTypedCharacters) {
-    for (const char32_t key : {U'y', U'Y'}) {
+    for (const char32_t key : {U'y', U'Y'})
         EXPECT_TRUE(answers_yes(key));
-        EXPECT_EQ(answer_to_pair(key), pair_answer::replace_second);
-    }
-    for (const char32_t key : {U'c', U'C'}) {
-        EXPECT_FALSE(answers_yes(key));
-        EXPECT_EQ(answer_to_pair(key), pair_answer::copies_beside);
-    }
-    for (const char32_t key : {U'n', U'N', U'\r', U' ', U'j', U'\0', U'\x0443', U'\x1B'}) {
+    for (const char32_t key :
+         {U'c', U'C', U'n', U'N', U'\r', U' ', U'j', U'\0', U'\x0443', U'\x1B'})
         EXPECT_FALSE(answers_yes(key)) << static_cast<unsigned>(key);
-        EXPECT_EQ(answer_to_pair(key), pair_answer::nothing) << static_cast<unsigned>(key);
-    }
 }
 
 TEST(ConsoleStart, AnyKeyClosesTheWindowButModifiersAndLocksAlone) {
@@ -158,17 +130,6 @@ TEST(ConsoleStart, TheTextsSayWhatADropDoesAndNameEveryFile) {
     EXPECT_LT(input, output);
     EXPECT_NE(question.find("Replace it?", output), std::string::npos);
     EXPECT_NE(question.back(), '\n');  // the answer is typed on its line
-
-    const std::string which =
-        ask_which_question("C:\\a.txt", "C:\\b.txt", "C:\\a.filtered.txt", "C:\\b.filtered.txt");
-    std::size_t at = 0;
-    for (const char* part : {"C:\\a.txt", "C:\\b.txt", "Y  to replace the second",
-                             "C  to write a shorter copy of each", "C:\\a.filtered.txt",
-                             "C:\\b.filtered.txt", "any other key"}) {
-        at = which.find(part, at);
-        EXPECT_NE(at, std::string::npos) << part << "\n" << which;
-    }
-    EXPECT_NE(which.back(), '\n');
 }
 
 TEST(ConsoleStart, TheWrittenLineSaysHowMuchOfTheReportWasKept) {

@@ -21,12 +21,15 @@ inline const std::string earlier_result = "earlier result\n";
 
 inline const std::string usage_text =
     "usage: report-filter INPUT OUTPUT\n"
+    "       report-filter --beside [--force] REPORT...\n"
     + std::string(on_windows ? "       report-filter --help | -h | /? | --version\n"
                              : "       report-filter --help | -h | --version\n") +
     "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
     "profile-format sections and leaving out the bodies of the sounding-format\n"
     "and apparent-resistivity sections.  A path of - means standard input\n"
-    "(INPUT) or standard output (OUTPUT).\n";
+    "(INPUT) or standard output (OUTPUT).  With --beside, each REPORT is copied\n"
+    "to NAME.filtered.EXT beside it, whole or not at all; an existing copy is\n"
+    "replaced only with --force (-f).\n";
 
 // A test that runs the program in a scratch folder of its own, named after
 // `prefix`, holding "report.txt" with `report`; removed afterwards.
