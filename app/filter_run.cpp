@@ -272,7 +272,7 @@ int run_command_line(std::span<path_char* const> paths) {
     const beside_options options = options_of(paths);
     if (options.beside && options.reports_start < paths.size())
         return run_beside(paths.subspan(options.reports_start), options.force);
-    if (options.beside || paths.size() < 2) {
+    if (options.beside || options.force || paths.size() < 2) {
         std::fputs(usage_text, stderr);
         return exit_usage;
     }

@@ -9,7 +9,9 @@
 #include <cwchar>
 
 #include "console_pieces.hpp"
+#include "copies.hpp"
 #include "desktop.hpp"
+#include "system_errors.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -113,28 +115,31 @@ bool granted_access(HANDLE handle, ACCESS_MASK& access) {
     return true;
 }
 
-// Returns the errno for a failed _read or _write, called at once, while
-// _doserrno still holds the system's code for the failure.  The C runtime
-// calls a system error that it has no errno for EINVAL, as if the program
-// had asked wrongly: a pipe whose other end has gone is called EPIPE here
-// (a write to it fails with ERROR_NO_DATA, "the pipe is being closed", and
-// under wine with ERROR_PIPE_NOT_CONNECTED, as a read does), and any other
-// such failure (a share that dropped, a device that failed) EIO.
+// Returns the errno for a failed _read, _write or fclose, called at once,
+// while _doserrno still holds the system's code for the failure (cleared
+// before the call): named from that code (system_errors.hpp), since the C
+// runtime's own guess calls a full disk "Bad file descriptor" and a pipe
+// whose other end has gone (ERROR_NO_DATA, "the pipe is being closed", and
+// under wine ERROR_PIPE_NOT_CONNECTED) an invalid argument.  Without a
+// system code the failure is the C runtime's own check of the arguments,
+// and errno says what it found.
 int error_of_failed_call() {
-    const int error = errno != 0 ? errno : EIO;
-    if (error != EINVAL)
-        return error;
-    switch (_doserrno) {
-    case 0:  // the C runtime's own check of the arguments, not the system's
-    case ERROR_INVALID_PARAMETER:
-        return EINVAL;
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-    case ERROR_BROKEN_PIPE:
-        return EPIPE;
-    default:
-        return EIO;
-    }
+    const auto code = static_cast<std::uint32_t>(_doserrno);
+    if (code != 0)
+        return errno_of_windows_error(code);
+    return errno != 0 ? errno : EIO;
+}
+
+// Clears errno and _doserrno before a C runtime call that may fail.
+void clear_errors() {
+    errno = 0;
+    _doserrno = 0;
+}
+
+// Returns the errno for the failed Windows call just made.
+int error_of_last_call() {
+    const int error = errno_of_windows_error(GetLastError());
+    return error != 0 ? error : EIO;
 }
 
 // Writes all of `bytes` to descriptor `descriptor`.  Returns 0 or the errno
@@ -142,7 +147,7 @@ int error_of_failed_call() {
 int write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-        errno = 0;
+        clear_errors();
         const int put = _write(descriptor, bytes.data(), count);
         if (put < 0)
             return error_of_failed_call();
@@ -191,6 +196,86 @@ std::FILE* open_path(const wchar_t* path, const char* mode) {
     return _wfopen(path, wide_mode.c_str());
 }
 
+std::FILE* create_new_file(const wchar_t* path) {
+    // CREATE_NEW: a file of that name is never opened.  Others may read the
+    // new file, and delete or rename it, as they could the copy it becomes.
+    const HANDLE handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = error_of_last_call();
+        return nullptr;
+    }
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* stream = descriptor == -1 ? nullptr : _fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        if (descriptor == -1)
+            CloseHandle(handle);
+        else
+            _close(descriptor);
+        DeleteFileW(path);
+        errno = EMFILE;
+    }
+    return stream;
+}
+
+int settle_on_disk(std::FILE* stream) {
+    // A write that the cache took may still fail on its way to the disk (a
+    // full disk, a share that dropped): it fails here instead.
+    if (FlushFileBuffers(handle_of(stream)) == 0)
+        return error_of_last_call();
+    return 0;
+}
+
+int close_file(std::FILE* stream) {
+    clear_errors();
+    if (std::fclose(stream) != 0)
+        return error_of_failed_call();
+    return 0;
+}
+
+int move_over(const wchar_t* written, const wchar_t* copy) {
+    if (MoveFileExW(written, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        return error_of_last_call();
+    return 0;
+}
+
+void remove_file(const wchar_t* path) {
+    DeleteFileW(path);
+}
+
+unsigned long run_number() {
+    return GetCurrentProcessId();
+}
+
+int add_paths_named(const wchar_t* path, std::vector<std::wstring>& found) {
+    // cmd hands a program its * and ? as typed; Windows' own tools match
+    // them against the names in the folder, the last component only.
+    const std::wstring_view pattern(path);
+    if (!names_a_pattern(pattern)) {
+        found.emplace_back(pattern);
+        return 0;
+    }
+    WIN32_FIND_DATAW entry;
+    const HANDLE search =
+        FindFirstFileExW(path, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return ENOENT;
+    std::vector<std::wstring> names;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry) != 0);
+    FindClose(search);
+    if (names.empty())
+        return ENOENT;
+    // NTFS lists names in order, other file systems as they come.
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& name : names)
+        found.push_back(path_in_patterns_folder(pattern, std::wstring_view(name)));
+    return 0;
+}
+
 file_facts facts_of_stream(std::FILE* stream) {
     return facts_of_handle(handle_of(stream));
 }
@@ -235,7 +320,7 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     const int descriptor = _fileno(stream);
     const auto count =
         static_cast<unsigned int>(read_request(size, _isatty(descriptor) != 0, INT_MAX));
-    errno = 0;
+    clear_errors();
     const int got = _read(descriptor, buffer, count);
     if (got < 0)
         return {0, error_of_failed_call()};

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -402,6 +404,148 @@ TEST_F(CommandLine, LineEndsFollowThePlatformsTextStreams) {
         const program_run by_dash = run({"-", "-"}, folder / "lines.txt");
         EXPECT_EQ(by_dash.status, 0) << c.name << ", standard streams";
         EXPECT_EQ(by_dash.out, expected) << c.name << ", standard streams";
+    }
+}
+
+// --beside: each report filtered into NAME.filtered.EXT beside it, each copy
+// whole or not at all.  Nothing is said of a copy written; one line for each
+// report that failed, the others written all the same.  Every entry of the
+// folder afterwards is listed, so that a new file left behind, or a copy
+// of a copy, shows.
+struct beside_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> before;  // besides report.txt; "/" makes a folder
+    int status;
+    std::string err;
+    std::map<std::string, std::string> after;   // every entry of the folder
+};
+
+const std::string folder_mark = "/";
+const std::string report_two = "two\nAPPARENT RESISTIVITIES\nleft out\nCOMPONENTS IN PROFILE FORMAT\n";
+
+// The copy the program writes of `text`.
+std::string copy_of(const std::string& text) {
+    return reference_copy(text, on_windows);
+}
+
+std::vector<beside_case> beside_cases() {
+    const std::string kept = "report.filtered.txt: exists already, not replaced without --force\n";
+    return {
+        {"two_reports", {"--beside", "report.txt", "two.txt"}, {{"two.txt", report_two}}, 0, "",
+         {{"report.txt", report}, {"two.txt", report_two},
+          {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
+        {"an_existing_copy_is_kept_without_force", {"--beside", "report.txt", "two.txt"},
+         {{"two.txt", report_two}, {"report.filtered.txt", earlier_result}}, 1, kept,
+         {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", earlier_result},
+          {"two.filtered.txt", copy_of(report_two)}}},
+        {"an_existing_copy_is_replaced_with_force", {"--force", "--beside", "report.txt"},
+         {{"report.filtered.txt", earlier_result}}, 0, "",
+         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
+        {"f_is_force", {"--beside", "-f", "report.txt"}, {{"report.filtered.txt", earlier_result}},
+         0, "", {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
+        {"the_copy_first_then_its_report", {"--beside", "-f", "report.filtered.txt", "report.txt"},
+         {{"report.filtered.txt", earlier_result}}, 0, "",
+         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
+        {"the_report_then_its_copy_without_force",
+         {"--beside", "report.txt", "report.filtered.txt"},
+         {{"report.filtered.txt", earlier_result}}, 1, kept,
+         {{"report.txt", report}, {"report.filtered.txt", earlier_result}}},
+        {"a_report_given_twice", {"--beside", "report.txt", "report.txt"}, {}, 0, "",
+         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
+        {"a_missing_report_among_good_ones", {"--beside", "report.txt", "missing.txt", "two.txt"},
+         {{"two.txt", report_two}}, 1, "missing.txt: No such file or directory\n",
+         {{"report.txt", report}, {"two.txt", report_two},
+          {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
+        {"a_folder_among_the_reports", {"--beside", "a folder", "report.txt"},
+         {{"a folder", folder_mark}}, 1, "a folder: " + folder_error + "\n",
+         {{"report.txt", report}, {"a folder", folder_mark},
+          {"report.filtered.txt", copy_of(report)}}},
+        // The new file is written whole, and then cannot take the copy's
+        // name: it is removed, and the folder in the way stays.
+        {"a_folder_where_the_copy_goes", {"--beside", "--force", "report.txt", "two.txt"},
+         {{"two.txt", report_two}, {"report.filtered.txt", folder_mark}}, 1,
+         "report.filtered.txt: " + std::string(on_windows ? "Permission denied" : "Is a directory") +
+             "\n",
+         {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", folder_mark},
+          {"two.filtered.txt", copy_of(report_two)}}},
+        {"standard_input_has_no_folder", {"--beside", "-", "report.txt"}, {}, 1,
+         "-: standard input has no copy beside it\n",
+         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
+        {"after_two_dashes_every_argument_is_a_report", {"--beside", "--", "-f"}, {}, 1,
+         "-f: No such file or directory\n", {{"report.txt", report}}},
+    };
+}
+
+void PrintTo(const beside_case& c, std::ostream* out) { *out << c.name; }
+
+class Beside : public CommandLine, public ::testing::WithParamInterface<beside_case> {
+protected:
+    // Every entry of the folder: a file's bytes, or folder_mark.
+    std::map<std::string, std::string> entries() {
+        std::map<std::string, std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            found[entry.path().filename().string()] =
+                entry.is_directory() ? folder_mark : read_file(entry.path());
+        return found;
+    }
+};
+
+TEST_P(Beside, EachReportGetsItsCopyOrOneLine) {
+    const beside_case& c = GetParam();
+    for (const auto& [name, text] : c.before) {
+        if (text == folder_mark)
+            fs::create_directories(folder / name);
+        else
+            write_file(folder / name, text);
+    }
+    const program_run r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, as_written(c.err));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Beside, ::testing::ValuesIn(beside_cases()),
+    [](const ::testing::TestParamInfo<beside_case>& info) { return std::string(info.param.name); });
+
+// --beside with no report, and --force without --beside, are usage errors;
+// nothing is written.
+TEST_F(CommandLine, BesideWithoutReportsAndForceAloneAreUsageErrors) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--beside"}, std::vector<std::string>{"--beside", "--force"},
+          std::vector<std::string>{"--force", "report.txt", "copy.txt"},
+          std::vector<std::string>{"-f", "report.txt"}}) {
+        const program_run r = run(arguments);
+        EXPECT_EQ(r.status, 2) << arguments.back();
+        EXPECT_EQ(r.err, as_written(usage_text)) << arguments.back();
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "report.txt");
+}
+
+// On Windows, where cmd hands * and ? to the program as typed, the program
+// expands them in a report's name as Windows' own tools do: the files (not
+// the folders) that match, a report and its copy among them filtered once;
+// a pattern that matches nothing is a report that fails.  Elsewhere the
+// shell has expanded them, and a * left is part of a name.
+TEST_F(CommandLine, WildcardsInReportsAreExpandedOnWindowsOnly) {
+    write_file(folder / "two.txt", report_two);
+    write_file(folder / "report.filtered.txt", earlier_result);
+    fs::create_directories(folder / "a folder.txt");
+    const program_run r = run({"--beside", "--force", "*.txt", "none*.txt"});
+    EXPECT_EQ(r.status, 1);
+    if (on_windows) {
+        EXPECT_EQ(r.err, as_written("none*.txt: No such file or directory\n"));
+        EXPECT_EQ(read_file(folder / "report.filtered.txt"), copy_of(report));
+        EXPECT_EQ(read_file(folder / "two.filtered.txt"), copy_of(report_two));
+        EXPECT_FALSE(fs::exists(folder / "report.filtered.filtered.txt"));
+        EXPECT_FALSE(fs::exists(folder / "a folder.filtered.txt"));
+    } else {
+        EXPECT_EQ(r.err, "*.txt: No such file or directory\nnone*.txt: No such file or directory\n");
+        EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
+        EXPECT_FALSE(fs::exists(folder / "two.filtered.txt"));
     }
 }
 

@@ -102,6 +102,7 @@ protected:
         write_file(work / "readonly.txt", earlier_result);
         write_file(work / "locked.txt", report);
         write_file(work / "long.txt", long_report);
+        write_file(work / "long.filtered.txt", earlier_result);
         fs::create_symlink("report.txt", work / "link.txt");
         fs::create_hard_link(work / "report.txt", work / "hard.txt");
         fs::permissions(work / "readonly.txt", fs::perms::owner_read | fs::perms::group_read |

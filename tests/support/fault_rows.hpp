@@ -143,6 +143,12 @@ inline const std::vector<fault> faults = {
      .file_size = file_size_limit,
      .error_line = "copy.txt: File too large\n",
      .changed = {{"copy.txt", reference_filter(long_report).substr(0, file_size_limit)}}},
+    // A copy beside its report is written whole or not at all: the new file
+    // cut short is removed, and the earlier copy stays byte for byte.
+    {.name = "copy_beside_cut_short_keeps_the_earlier_copy",  // ulimit -f 100
+     .arguments = {"--beside", "--force", "long.txt"},
+     .file_size = file_size_limit,
+     .error_line = "long.filtered.txt: File too large\n"},
     {.name = "input_unreadable",
      .arguments = {"locked.txt", "copy.txt"},
      .unprivileged = true,
