@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -432,31 +433,39 @@ std::vector<explorer_case> explorer_cases() {
         {"an existing copy, another key", start_kind::explorer, {"report.txt"},
          {{"report.filtered.txt", earlier}}, {{"Replace it?", key::n}}, key::down_arrow,
          {"report.filtered.txt: not replaced"}, 1, {{"report.filtered.txt", earlier}}},
-        {"two reports, Y (after Shift)", start_kind::explorer, {"report.txt", "two.txt"},
-         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::shift_then_y}},
-         key::f5, {"two.txt: written"}, 0,
-         {{"two.txt", copy_of(report)}, {"report.filtered.txt", {}, false, true},
-          {"report.txt", report}}},
-        {"two reports, C", start_kind::explorer, {"report.txt", "two.txt"},
-         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::c}},
-         key::down_arrow, {"report.filtered.txt: written", "two.filtered.txt: written"}, 0,
-         {{"two.txt", report_two}, {"report.filtered.txt", copy_of(report)},
-          {"two.filtered.txt", copy_of(report_two)}}},
-        {"two reports, another key", start_kind::explorer, {"report.txt", "two.txt"},
-         {{"two.txt", report_two}}, {{"any other key to change nothing:", key::enter}},
-         key::down_arrow, {"Nothing was written."}, 1,
-         {{"two.txt", report_two}, {"report.filtered.txt", {}, false, true},
-          {"two.filtered.txt", {}, false, true}}},
+        // Two files dropped are two reports, whatever order Explorer chose:
+        // no one key may replace either.
+        {"two reports, each beside itself", start_kind::explorer, {"report.txt", "two.txt"},
+         {{"two.txt", report_two}}, {}, key::f5,
+         {"report.filtered.txt: written", "two.filtered.txt: written"}, 0,
+         {{"two.txt", report_two}, {"report.txt", report},
+          {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
+        // A report dropped with its own copy, the copy first: the copy is
+        // made from the report, and Y replaces the earlier copy, never the
+        // report.
+        {"a report with its copy, copy first, Y", start_kind::explorer,
+         {"report.filtered.txt", "report.txt"}, {{"report.filtered.txt", earlier}},
+         {{"Replace it?", key::y}}, key::down_arrow, {"report.filtered.txt: written"}, 0,
+         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)},
+          {"report.filtered.filtered.txt", {}, false, true}}},
         {"a folder among them", start_kind::explorer, {"report.txt", "folder", "two.txt"},
          {{"two.txt", report_two}, {"folder", {}, true}}, {}, key::down_arrow,
          {"report.filtered.txt: written", "folder: Permission denied",
           "two.filtered.txt: written"}, 1,
          {{"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)},
           {"folder.filtered", {}, false, true}}},
-        {"the output held open by another program, Y", start_kind::explorer,
-         {"report.txt", "two.txt"}, {{"two.txt", report_two}},
-         {{"any other key to change nothing:", key::y}}, key::down_arrow,
-         {"two.txt: Permission denied", close_prompt}, 1, {{"two.txt", report_two}}, "two.txt"},
+        // A report and a folder: the folder is no report, and no question
+        // offers to replace it.
+        {"a report and a folder", start_kind::explorer, {"report.txt", "folder"},
+         {{"folder", {}, true}}, {}, key::down_arrow,
+         {"report.filtered.txt: written", "folder: Permission denied"}, 1,
+         {{"report.filtered.txt", copy_of(report)}, {"folder.filtered", {}, false, true}}},
+        // The earlier copy held open by another program, Y: the new copy
+        // cannot take its name; it is removed, and the earlier copy stays.
+        {"the earlier copy held open by another program, Y", start_kind::explorer,
+         {"report.txt"}, {{"report.filtered.txt", earlier}}, {{"Replace it?", key::y}},
+         key::down_arrow, {"report.filtered.txt: Permission denied", close_prompt}, 1,
+         {{"report.filtered.txt", earlier}}, "report.filtered.txt"},
         {"a double-click: the usage, and how to use the program", start_kind::explorer, {}, {},
          {}, key::down_arrow, {"usage: report-filter INPUT OUTPUT", "drop it on report-filter.exe",
           close_prompt}, 2, {}},
@@ -551,6 +560,13 @@ TEST_F(ExplorerStart, TheTableOfStarts) {
                 EXPECT_EQ(read_file(folder / f.name), f.text) << f.name;
             }
         }
+        // Nothing else is left: no new file that a failed copy was written in.
+        std::set<std::string> known = {"report.txt", "errors.txt"};
+        for (const std::vector<file_state>* files : {&c.before, &c.after})
+            for (const file_state& f : *files)
+                known.insert(f.name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(known.count(entry.path().filename().string())) << entry.path();
     }
 }
 
