@@ -134,6 +134,7 @@ int error_of_failed_call() {
 void clear_errors() {
     errno = 0;
     _doserrno = 0;
+    SetLastError(NO_ERROR);
 }
 
 // Returns the errno for the failed Windows call just made.
@@ -350,9 +351,23 @@ int finish_on_console(std::FILE* stream) {
 }
 
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
-    // The C runtime's own write, in binary mode, hands the bytes to the
-    // system whole: one write a block.
-    return write_all(_fileno(stream), bytes);
+    // The system's own write, as the C runtime's does in binary mode, one
+    // write a block; called here so that its failure is named from its own
+    // code.  A disk that fills takes the bytes that fit, and the next write
+    // fails with ERROR_DISK_FULL, where the C runtime calls the short write
+    // a failure named from whatever code the thread last held ("Bad file
+    // descriptor", under wine).
+    const HANDLE handle = handle_of(stream);
+    while (!bytes.empty()) {
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD put = 0;
+        if (WriteFile(handle, bytes.data(), count, &put, nullptr) == 0)
+            return error_of_last_call();
+        if (put == 0)
+            return ENOSPC;
+        bytes.remove_prefix(put);
+    }
+    return 0;
 }
 
 void reserve_standard_streams() {
