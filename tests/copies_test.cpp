@@ -142,8 +142,9 @@ TEST(Copies, WindowsErrorCodesAreNamedForWhatFailed) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errno_of_windows_error(c.code), c.error) << c.code;
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_STREQ(error_text(c.error), c.text) << c.code;
+        }
     }
     // The program's own numbers are no errno value the C library has words for.
     for (const int own : {error_file_in_use, error_connection_lost}) {
