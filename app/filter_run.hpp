@@ -13,7 +13,7 @@
 
 inline constexpr int exit_success = 0;
 // A file could not be opened, read, written or closed, input and output are
-// the same file, or a person asked before a file was replaced said no.
+// the same file, or an existing copy was not to be replaced.
 inline constexpr int exit_failure = 1;
 inline constexpr int exit_usage = 2;
 

@@ -1,8 +1,10 @@
-// report-filter INPUT OUTPUT: writes a shorter copy of a survey report.
+// report-filter INPUT OUTPUT: writes a shorter copy of a survey report;
+// report-filter --beside REPORT...: a copy beside each report.
 //
 // Exit status: 0 on success, 1 when a file cannot be opened, read, written or
-// closed (or input and output are the same file, or the person asked
-// before an existing file was replaced said no), 2 for a usage error.
+// closed (or input and output are the same file, or an existing copy was
+// not to be replaced: --beside without --force, or the person asked said
+// no), 2 for a usage error.
 //
 // Where the program was started decides how it works: at a person's
 // desktop (desktop.hpp), or as a command-line filter (filter_run.hpp).
