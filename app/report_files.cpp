@@ -1,7 +1,6 @@
 #include "report_files.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 

@@ -440,6 +440,12 @@ std::vector<explorer_case> explorer_cases() {
          {"report.filtered.txt: written", "two.filtered.txt: written"}, 0,
          {{"two.txt", report_two}, {"report.txt", report},
           {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
+        // A shortcut that names its output, a file that does not exist yet:
+        // the first filtered into the second, whole.
+        {"a shortcut naming a new output", start_kind::explorer, {"report.txt", "new.txt"}, {},
+         {}, key::down_arrow, {"new.txt: written"}, 0,
+         {{"report.txt", report}, {"new.txt", copy_of(report)},
+          {"report.filtered.txt", {}, false, true}}},
         // A report dropped with its own copy, the copy first: the copy is
         // made from the report, and Y replaces the earlier copy, never the
         // report.
