@@ -25,14 +25,21 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# cpack reads this file before each package: what is set here, and what
+# cmake/package_contents.cmake chooses for each kind of package.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackPerPackage.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "")
 # CPack's archive writers take the files' times from the environment's
-# SOURCE_DATE_EPOCH; cpack reads this file before each package.
+# SOURCE_DATE_EPOCH.
 if(REPORT_FILTER_SOURCE_DATE_EPOCH)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
     "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
     "endif()\n")
+endif()
+if(report_filter_static_program)
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
+    "include(${CMAKE_CURRENT_LIST_DIR}/package_contents.cmake)\n")
 endif()
 
 if(WIN32)
