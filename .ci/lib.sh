@@ -190,30 +190,41 @@ remove_wine_prefix() {
   rm -rf "$WINEPREFIX"
 }
 
-# check_static PROGRAM: fails unless the Linux program PROGRAM is linked
-# -static-pie (CMakeLists.txt) with the protections that such a program
-# keeps: `file` says "static-pie linked"; readelf finds no loader (INTERP)
-# and no shared library needed, and finds it position-independent (type
-# DYN, flagged PIE), its relocations made read-only (GNU_RELRO) and bound
-# at the start (BIND_NOW).  hardening-check cannot tell these of a static
-# program: it looks for a program header entry that only a loader needs,
-# and for the stack protector among the calls into shared libraries.
+# check_static PROGRAM [static]: fails unless the Linux program PROGRAM is
+# linked -static-pie (CMakeLists.txt) with the protections that such a
+# program keeps: `file` says "static-pie linked"; readelf finds no loader
+# (INTERP) and no shared library needed, and finds it position-independent
+# (type DYN, flagged PIE), its relocations made read-only (GNU_RELRO) and
+# bound at the start (BIND_NOW).  With "static", for a C library that has
+# no static-pie start files (s390x): linked -static, at a fixed address,
+# with no relocations to bind but its read-only part after them
+# (GNU_RELRO).  hardening-check cannot tell these of a static program: it
+# looks for a program header entry that only a loader needs, and for the
+# stack protector among the calls into shared libraries.
 check_static() {
-  local program=$1 said headers dynamic
+  local program=$1 kind=${2:-static-pie} said headers dynamic
   said=$(file -b "$program")
   echo "$program: $said"
-  [[ $said == *"static-pie linked"* ]] ||
-    { echo "error: $program is not linked -static-pie" >&2; return 1; }
   headers=$(readelf -lW "$program")
   dynamic=$(readelf -dW "$program")
   if grep -q 'INTERP' <<<"$headers" || grep -q '(NEEDED)' <<<"$dynamic"; then
     echo "error: $program names a loader or a shared library" >&2
     return 1
   fi
+  grep -q 'GNU_RELRO' <<<"$headers" ||
+    { echo "error: $program has no read-only part after its relocations" >&2; return 1; }
+  if [ "$kind" = static ]; then
+    [[ $said == *"statically linked"* ]] ||
+      { echo "error: $program is not linked -static" >&2; return 1; }
+    echo "$program: no loader, no shared library; RELRO"
+    return 0
+  fi
+  [[ $said == *"static-pie linked"* ]] ||
+    { echo "error: $program is not linked -static-pie" >&2; return 1; }
   grep -q '^Elf file type is DYN' <<<"$headers" && grep -Eq '\(FLAGS_1\) .* PIE' <<<"$dynamic" ||
     { echo "error: $program is not position-independent" >&2; return 1; }
-  grep -q 'GNU_RELRO' <<<"$headers" && grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$dynamic" ||
-    { echo "error: $program lacks read-only relocations bound at the start" >&2; return 1; }
+  grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$dynamic" ||
+    { echo "error: $program's relocations are not bound at the start" >&2; return 1; }
   echo "$program: no loader, no shared library; PIE, RELRO, BIND_NOW"
 }
 

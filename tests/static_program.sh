@@ -6,10 +6,13 @@
 # so this checks what the static link alone could break.  .ci/packages runs
 # the packaged one in an empty root.
 #
-#   static_program.sh PROGRAM SAMPLE EXPECTED [EMULATOR...]
+#   static_program.sh PROGRAM KIND SAMPLE EXPECTED [EMULATOR...]
+#
+# KIND: static-pie, or static where the C library has no start files for
+# that (s390x): then the program is at a fixed address.
 set -eu
-program=$1 sample=$2 expected=$3
-shift 3
+program=$1 kind=$2 sample=$3 expected=$4
+shift 4
 folder=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-static.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 
@@ -19,7 +22,7 @@ if grep -q INTERP "$folder/headers" || grep -q '(NEEDED)' "$folder/dynamic"; the
   echo "FAILED: $program names a loader or a shared library" >&2
   exit 1
 fi
-grep -q '^Elf file type is DYN' "$folder/headers" || {
+[ "$kind" = static ] || grep -q '^Elf file type is DYN' "$folder/headers" || {
   echo "FAILED: $program is not position-independent" >&2
   exit 1
 }
