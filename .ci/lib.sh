@@ -189,3 +189,84 @@ remove_wine_prefix() {
   fi
   rm -rf "$WINEPREFIX"
 }
+
+# check_static PROGRAM [static]: fails unless the Linux program PROGRAM is
+# linked -static-pie (CMakeLists.txt) with the protections that such a
+# program keeps: `file` says "static-pie linked"; readelf finds no loader
+# (INTERP) and no shared library needed, and finds it position-independent
+# (type DYN, flagged PIE), its relocations made read-only (GNU_RELRO) and
+# bound at the start (BIND_NOW).  With "static", for a C library that has
+# no static-pie start files (s390x): linked -static, at a fixed address,
+# with no relocations to bind but its read-only part after them
+# (GNU_RELRO).  hardening-check cannot tell these of a static program: it
+# looks for a program header entry that only a loader needs, and for the
+# stack protector among the calls into shared libraries.
+check_static() {
+  local program=$1 kind=${2:-static-pie} said headers dynamic
+  said=$(file -b "$program")
+  echo "$program: $said"
+  headers=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  if grep -q 'INTERP' <<<"$headers" || grep -q '(NEEDED)' <<<"$dynamic"; then
+    echo "error: $program names a loader or a shared library" >&2
+    return 1
+  fi
+  grep -q 'GNU_RELRO' <<<"$headers" ||
+    { echo "error: $program has no read-only part after its relocations" >&2; return 1; }
+  if [ "$kind" = static ]; then
+    [[ $said == *"statically linked"* ]] ||
+      { echo "error: $program is not linked -static" >&2; return 1; }
+    echo "$program: no loader, no shared library; RELRO"
+    return 0
+  fi
+  [[ $said == *"static-pie linked"* ]] ||
+    { echo "error: $program is not linked -static-pie" >&2; return 1; }
+  grep -q '^Elf file type is DYN' <<<"$headers" && grep -Eq '\(FLAGS_1\) .* PIE' <<<"$dynamic" ||
+    { echo "error: $program is not position-independent" >&2; return 1; }
+  grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$dynamic" ||
+    { echo "error: $program's relocations are not bound at the start" >&2; return 1; }
+  echo "$program: no loader, no shared library; PIE, RELRO, BIND_NOW"
+}
+
+# check_in_empty_root PROGRAM EMULATOR VERSION REPORT=COPY...: runs the
+# Linux program PROGRAM in a root that holds nothing but it and the reports
+# (chroot, so as root), directly, or with EMULATOR (such as
+# qemu-aarch64-static, a static program too, copied into the root) unless
+# it is "": the program says "report-filter VERSION"; its copy of each
+# REPORT is COPY, byte for byte; a report that is not there gives "No such
+# file or directory" and status 1.
+check_in_empty_root() {
+  local program=$1 emulator=$2 version=$3 root run=() item report said status
+  shift 3
+  root=$(mktemp -d)
+  cp "$program" "$root/report-filter"
+  if [ -n "$emulator" ]; then
+    cp "$(command -v "$emulator")" "$root/emulator"
+    run=(/emulator)
+  fi
+  run+=(/report-filter)
+  said=$(chroot "$root" "${run[@]}" --version)
+  [ "$said" = "report-filter $version" ] ||
+    { echo "error: in an empty root, $program says '$said'" >&2; rm -rf "$root"; return 1; }
+  for item in "$@"; do
+    report=${item%%=*}
+    cp "$report" "$root/report.txt"
+    chroot "$root" "${run[@]}" /report.txt /copy.txt
+    if ! cmp "${item#*=}" "$root/copy.txt"; then
+      echo "error: in an empty root, $program's copy of $report differs" >&2
+      rm -rf "$root"
+      return 1
+    fi
+    echo "$(basename "$report"): the same copy in an empty root"
+  done
+  status=0
+  chroot "$root" "${run[@]}" /missing.txt /copy.txt 2>"$root/said" || status=$?
+  cat "$root/said"
+  if [ "$status" != 1 ] || ! grep -q 'No such file or directory' "$root/said"; then
+    echo "error: in an empty root, a missing report gave status $status" >&2
+    rm -rf "$root"
+    return 1
+  fi
+  echo "a missing report: 'No such file or directory', status 1"
+  rm -rf "$root"
+}

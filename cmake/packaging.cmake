@@ -1,8 +1,11 @@
 # Packages made with CPack from a build tree (`cpack --preset NAME`, or `cpack`
 # in the build folder):
-#   Linux:   report-filter_VERSION_ARCH.deb and report-filter-VERSION-linux-ARCH.tar.gz
+#   Linux:   report-filter_VERSION_ARCH.deb, report-filter-VERSION-linux-ARCH.tar.gz
+#            and, for x86_64 and aarch64, report-filter-VERSION-1.ARCH.rpm,
 #            holding the same files: bin/report-filter, the manual page and,
-#            under share/doc/report-filter, the copyright file and the README;
+#            under share/doc/report-filter, the copyright file, the README
+#            and the changelog; the .deb's program is linked dynamically,
+#            the others' statically (cmake/package_contents.cmake);
 #   Windows: report-filter-VERSION-win64.zip or -win32.zip holding the
 #            standalone report-filter.exe and README.txt.
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
@@ -25,14 +28,21 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# cpack reads this file before each package: what is set here, and what
+# cmake/package_contents.cmake chooses for each kind of package.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackPerPackage.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "")
 # CPack's archive writers take the files' times from the environment's
-# SOURCE_DATE_EPOCH; cpack reads this file before each package.
+# SOURCE_DATE_EPOCH.
 if(REPORT_FILTER_SOURCE_DATE_EPOCH)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
     "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
     "endif()\n")
+endif()
+if(report_filter_static_program)
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
+    "include(${CMAKE_CURRENT_LIST_DIR}/package_contents.cmake)\n")
 endif()
 
 if(WIN32)
@@ -71,13 +81,66 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries it needs are read off the binary by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Shown under the summary line.
+  # Shown under the summary line, by dpkg and by rpm.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "report-filter reads a plain-text report from a geophysical modelling
 program and writes a copy that keeps the opening text and the sections in
 profile format, and leaves out the bodies of the sections in sounding
 format and of the apparent resistivities.  It works on files and in
 pipelines, on reports of any length, in little memory.")
+
+  # The .rpm, for Fedora, RHEL, Rocky, AlmaLinux and openSUSE, of x86-64
+  # and aarch64: the static program (cmake/package_contents.cmake), so that
+  # it needs nothing, whatever the system's C library, the manual page and
+  # the documents, under /usr.  Made where rpmbuild is installed (Debian:
+  # rpm); else configuring says so, and the other packages are made.
+  if(report_filter_static_program AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|aarch64)$")
+    find_program(REPORT_FILTER_RPMBUILD rpmbuild)
+    if(REPORT_FILTER_RPMBUILD)
+      list(APPEND CPACK_GENERATOR RPM)
+    else()
+      message(STATUS "no rpmbuild (Debian: apt-get install rpm): no .rpm")
+    endif()
+  endif()
+  # NAME-VERSION-RELEASE.ARCH.rpm, as rpm names its own.
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  # The release and the %changelog, made in CMakeLists.txt.
+  set(CPACK_RPM_PACKAGE_RELEASE ${report_filter_rpm_release})
+  set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/rpm-changelog)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  # rpm's tag for what COPYRIGHT says: no license is chosen yet.
+  set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-yet-chosen")
+  set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+  # The static program needs no library, nor a loader: rpm's reading of
+  # requirements off the program would name the loader's hash table
+  # (rtld(GNU_HASH)) all the same, which no empty root provides.
+  set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
+  # The folders that every system has, the manual's among them, are the
+  # system's own; the package owns its documents' folder only.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/man /usr/share/man/man1)
+  # Installed where the files say, not under another prefix.
+  set(CPACK_PACKAGE_RELOCATABLE OFF)
+  # rpm's summaries open with a capital.
+  set(CPACK_RPM_PACKAGE_SUMMARY "Shorter copies of survey modelling reports")
+  # The same bytes from two builds: the build time is SOURCE_DATE_EPOCH,
+  # which the CPack project file sets (above), and so is every file's time,
+  # set after the install (rpm's own clamping leaves an older time, such as
+  # a file's in a working tree, as it is); the build host is a fixed name.
+  # rpmbuild's own steps after the install are left out: CPack has stripped
+  # the program already (rpmbuild would use the build machine's tools,
+  # which know no aarch64), and no debuginfo package is made.
+  set(CPACK_RPM_SPEC_MORE_DEFINE
+"%define use_source_date_epoch_as_buildtime 1
+%define _buildhost reproducible
+%define packager ${REPORT_FILTER_MAINTAINER}
+%define _build_id_links none
+%define __os_install_post %{nil}")
+  if(REPORT_FILTER_SOURCE_DATE_EPOCH)
+    string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "
+%define __os_install_post find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +")
+  endif()
 endif()
 
 include(CPack)
