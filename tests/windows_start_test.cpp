@@ -275,7 +275,7 @@ int status_within(const started_program& started, DWORD ms) {
 }
 
 // A key that the test presses.
-enum class key { y, shift_then_y, c, n, enter, down_arrow, f5, shift_alone, y_down, y_up };
+enum class key { y, shift_then_y, c, n, n_then_y, enter, down_arrow, f5, shift_alone, y_down, y_up };
 
 // Returns the console input records of pressing and releasing `k`.
 std::vector<INPUT_RECORD> records_of(key k) {
@@ -289,6 +289,7 @@ std::vector<INPUT_RECORD> records_of(key k) {
     case key::y: press('Y', L'y'); break;
     case key::c: press('C', L'c'); break;
     case key::n: press('N', L'n'); break;
+    case key::n_then_y: press('N', L'n'); press('Y', L'y'); break;  // typed ahead
     case key::enter: press(VK_RETURN, L'\r'); break;
     case key::down_arrow: press(VK_DOWN, 0); break;
     case key::f5: press(VK_F5, 0); break;
@@ -726,60 +727,58 @@ TEST_F(ExplorerStart, HelpAndVersionAreShownAndHeld) {
         << "a file was written beside report.txt";
 }
 
-// A key typed while an earlier report is filtered answers nothing: the
-// question that follows waits for a key pressed after it is asked.  The
-// earlier report comes through a pipe, so that it is still being read
-// while the key is typed.
-TEST_F(ExplorerStart, AKeyTypedBeforeAQuestionAnswersNothing) {
+// A key typed ahead, while an earlier report is filtered, answers nothing:
+// each question waits for a key pressed after it is asked.  N and Y come in
+// one burst at the first question: N keeps the first copy, and Y, typed
+// before the second question, must not replace the second copy unseen.
+TEST_F(ExplorerStart, AKeyTypedAheadAnswersNoLaterQuestion) {
     write_file(folder / "report.filtered.txt", earlier_result);
     write_file(folder / "two.txt", report_two);
-    const std::wstring pipe_name =
-        L"\\\\.\\pipe\\report-filter-earlier-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE pipe = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    write_file(folder / "two.filtered.txt", earlier_result);
+    write_file(folder / "three.txt", report_three);
     started_program started;
     ASSERT_TRUE(start_as(start_kind::explorer,
-                         {pipe_name, (folder / "report.txt").wstring(), (folder / "two.txt").wstring()},
+                         {(folder / "report.txt").wstring(), (folder / "two.txt").wstring(),
+                          (folder / "three.txt").wstring()},
                          folder, started));
-    // The program opens the pipe as it starts on the first report.
-    const bool connected =
-        ConnectNamedPipe(pipe, &overlapped) != 0 || GetLastError() == ERROR_PIPE_CONNECTED ||
-        (GetLastError() == ERROR_IO_PENDING &&
-         WaitForSingleObject(overlapped.hEvent, time_limit_ms) == WAIT_OBJECT_0);
-    EXPECT_TRUE(connected);
-    {
-        const joined_console console(started);
-        EXPECT_TRUE(console.joined() && console.press(key::y));
-    }
-    Sleep(500);
-    ResetEvent(overlapped.hEvent);
-    DWORD written = 0;
-    if (!WriteFile(pipe, report.data(), static_cast<DWORD>(report.size()), nullptr, &overlapped))
-        GetOverlappedResult(pipe, &overlapped, &written, TRUE);
-    CloseHandle(pipe);  // the first report ends
-    CloseHandle(overlapped.hEvent);
     const std::string question = "Replace it?";
     std::string shown = wait_until_shown(started, question);
-    ASSERT_NE(shown.find(as_shown(question)), std::string::npos) << shown;
-    Sleep(1500);
+    ASSERT_EQ(times_shown(shown, question), 1u) << shown;
+    // Keys typed before the program reads the keyboard are thrown away:
+    // the burst goes again until the first question is answered.
+    const ULONGLONG give_up = GetTickCount64() + time_limit_ms;
+    while (times_shown(shown, question) < 2 && status_within(started, 0) == -1 &&
+           GetTickCount64() < give_up) {
+        {
+            const joined_console console(started);
+            ASSERT_TRUE(console.press(key::n_then_y));
+        }
+        for (int i = 0; i < 10 && times_shown(shown, question) < 2; ++i) {
+            Sleep(200);
+            const joined_console console(started);
+            shown = console.screen();
+        }
+    }
+    ASSERT_EQ(times_shown(shown, question), 2u) << shown;
+    Sleep(1000);
     {
         const joined_console console(started);
         shown = console.screen();
     }
     EXPECT_EQ(status_within(started, 0), -1) << shown;
-    const std::size_t asked = shown.rfind(as_shown(question));
-    EXPECT_LE(shown.size(), asked + as_shown(question).size() + 1)
-        << "the question was answered by a key typed before it:\n" << shown;
-    EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
+    const std::string answer_here = "any other key for no:";  // the question's end
+    const std::size_t asked = shown.rfind(answer_here);
+    ASSERT_NE(asked, std::string::npos) << shown;
+    EXPECT_LE(shown.size(), asked + answer_here.size() + 1)
+        << "the second question was answered by a key typed before it:\n" << shown;
+    EXPECT_EQ(read_file(folder / "two.filtered.txt"), earlier_result);
     ASSERT_TRUE(press_until_past(started, key::n, question));
     wait_until_shown(started, close_prompt);
     EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
     EXPECT_EQ(status_within(started, time_limit_ms), 1);
     EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
-    EXPECT_EQ(read_file(folder / "two.filtered.txt"), copy_of(report_two));
+    EXPECT_EQ(read_file(folder / "two.filtered.txt"), earlier_result);
+    EXPECT_EQ(read_file(folder / "three.filtered.txt"), copy_of(report_three));
 }
 
 // A key's release is no key: Y held down at the question, and let go only
