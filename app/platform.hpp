@@ -1,9 +1,9 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
 // reading what has arrived, the standard descriptors, writing to standard
-// error and the console the program started in.  Each system has one
-// source file implementing this header: platform_posix.cpp or
-// platform_windows.cpp.
+// error, and the console the program started in and what started it.  Each
+// system has one source file implementing this header: platform_posix.cpp
+// or platform_windows.cpp.
 #pragma once
 
 #include <array>
