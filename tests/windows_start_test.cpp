@@ -259,6 +259,9 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
         }
         std::error_code ignored;
         fs::remove(id_file, ignored);
+        // The program settles from its own start, which on a busy machine
+        // may come well after the launcher's.
+        started.started_at = GetTickCount64();
         return started.id != 0;
     }
     return true;
