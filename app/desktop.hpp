@@ -13,8 +13,10 @@
 // Everywhere else (a Command Prompt, a batch file, PowerShell, another
 // program's console or pipes, a console without a window or with a hidden
 // one, a launcher that takes standard error, a scheduled task, a service,
-// and every system but Windows) nobody may be there to read or to press a
-// key, and the program works as a command-line filter: it never waits.
+// any program but the shell that starts this one in a shown console of its
+// own, and every system but Windows) nobody may be there to read or to
+// press a key, and the program works as a command-line filter: it never
+// waits.
 //
 // The rules are decided here from plain facts and named here, so that they
 // can be tested on any system; platform.hpp asks the system for the facts
@@ -29,39 +31,23 @@
 #include "copies.hpp"
 #include "platform.hpp"
 
-// What the system tells of the console the program started in.
-struct console_start {
-    // The console was opened for this process alone, as for a program
-    // started from Explorer; one shared with a Command Prompt, a batch file
-    // or the program that started this one is not.
-    bool console_is_own = false;
-    // The console has a window (not one made with CREATE_NO_WINDOW, as build
-    // tools, editors and scripting languages start console programs).
-    bool console_has_window = false;
-    // The starter's startup information says how the window is to be shown
-    // (STARTF_USESHOWWINDOW), and if so, how: show_command is then its
-    // wShowWindow, which means nothing without the flag.
-    bool show_command_given = false;
-    int show_command = 0;
-    // Standard input is that console, not a file, a pipe, NUL or nothing.
-    bool input_is_console = false;
-    // Standard error is that console too: what the program says there is
-    // shown in the window, not taken by the program that started it.
-    bool error_is_console = false;
-};
-
-// wShowWindow's SW_HIDE: a window asked to stay hidden, as a scheduled task
-// that runs whether a user is logged on or not, or a service, asks.
-inline constexpr int show_hidden = 0;
-
 // Whether the console's window is shown: it has one, and the starter did not
 // ask for it hidden.
 bool window_is_shown(const console_start& start);
 
+// The image name of the Windows shell, Explorer, which starts a program
+// for a double-click, a drop, a shortcut or Send To.
+inline constexpr std::string_view shell_image = "explorer.exe";
+
+// Whether `image` (a file name or a whole path, / or \ between folders)
+// names the Windows shell: its file name is shell_image, in any case.
+bool is_the_shell(std::string_view image);
+
 // Whether a person sits at the program's own window, sees what the program
 // says and can answer at its keyboard: a console of its own, its window
-// shown, with standard input and standard error that console.  Only then
-// does the program ask, or wait for a key.
+// shown in a visible window station, with standard input and standard error
+// that console, and the program started by the shell.  Only then does the
+// program ask, or wait for a key.
 bool at_the_desktop(const console_start& start);
 
 // What a start at the desktop does with the paths it was given.

@@ -8,15 +8,36 @@ bool window_is_shown(const console_start& start) {
     return start.console_has_window && !asked_hidden;
 }
 
+bool is_the_shell(std::string_view image) {
+    const std::size_t folder_ends = image.find_last_of("/\\");
+    const std::string_view name =
+        folder_ends == std::string_view::npos ? image : image.substr(folder_ends + 1);
+    if (name.size() != shell_image.size())
+        return false;
+    // Windows' file names match without case; the shell's name is ASCII.
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a')
+                                                        : name[i];
+        if (c != shell_image[i])
+            return false;
+    }
+    return true;
+}
+
 bool at_the_desktop(const console_start& start) {
     // A console shared with another process stays open after this one ends,
     // and a caller that waits for the program would wait for a key nobody
     // sees; a console without a window, or a hidden one, has nobody at it;
     // with input from a file, a pipe or NUL, no key may ever come; and with
     // standard error taken by the starter, a question or a "press any key"
-    // would never reach the window, which would wait, blank.
+    // would never reach the window, which would wait, blank.  A console of
+    // its own, shown, is also what Task Scheduler, `start /wait`, a script
+    // host's Run and many a launcher give a program, and each of them waits
+    // for it to end: only the shell starts a program for a person at the
+    // screen, in a station whose windows someone sees.
     return start.console_is_own && window_is_shown(start) && start.input_is_console &&
-           start.error_is_console;
+           start.error_is_console && start.window_station_visible &&
+           is_the_shell(start.parent_image);
 }
 
 desktop_work work_at_the_desktop(std::size_t paths, bool second_exists) {

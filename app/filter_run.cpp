@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "copies.hpp"
@@ -197,10 +199,26 @@ int run_beside(std::span<path_char* const> paths, bool force) {
     return status;
 }
 
-// Prints `text` on standard output and closes it.  Returns the exit status.
+// Prints `text` on standard output and closes it; a failure (a full disk,
+// a closed standard output) is reported, but for a reader that has gone.
+// Returns the exit status.
 int print_and_close(const char* text) {
-    std::fputs(text, stdout);
-    return std::fclose(stdout) == 0 ? exit_success : exit_failure;
+    // The text waits in the C library's buffer: a full disk shows only when
+    // the close writes it out.
+    errno = 0;
+    const bool printed = std::fputs(text, stdout) >= 0;
+    const int print_error = errno;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    if (printed && closed)
+        return exit_success;
+    const int close_error = errno;
+    const int error = !printed && print_error != 0 ? print_error
+                      : close_error != 0           ? close_error
+                                                   : EIO;
+    if (!reader_has_gone(error))
+        report({}, std::string("standard output: ") + std::strerror(error));
+    return exit_failure;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // characters of its arguments, opening a file by name, telling files apart,
 // reading what has arrived, writing a copy whole and moving it over its
 // name, a Windows wildcard's files, the standard descriptors, writing to
-// standard error and the console the program started in.  Each system has one
-// source file implementing this header: platform_posix.cpp or
-// platform_windows.cpp.
+// standard error, and the console the program started in and what started
+// it.  Each system has one source file implementing this header:
+// platform_posix.cpp or platform_windows.cpp.
 #pragma once
 
 #include <array>
@@ -17,8 +17,6 @@
 #include "file_identity.hpp"
 #include "line_ends.hpp"
 #include "report_streams.hpp"
-
-struct console_start;  // desktop.hpp
 
 #ifdef _WIN32
 // Windows passes the arguments in UTF-16 (wmain), so that every file name
@@ -164,8 +162,42 @@ void write_to_standard_error(std::string_view text);
 // and "/?" is an ordinary path.
 bool is_system_help_switch(const path_char* argument);
 
-// What the system tells of the console that the program started in
-// (desktop.hpp).  Only Windows opens a console window of its own for a
+// What the system tells of the console the program started in, and of the
+// program that started it: the facts from which desktop.hpp decides whether
+// a person sits at the program's own window.
+struct console_start {
+    // The console was opened for this process alone, as for a program
+    // started from Explorer; one shared with a Command Prompt, a batch file
+    // or the program that started this one is not.
+    bool console_is_own = false;
+    // The console has a window (not one made with CREATE_NO_WINDOW, as build
+    // tools, editors and scripting languages start console programs).
+    bool console_has_window = false;
+    // The starter's startup information says how the window is to be shown
+    // (STARTF_USESHOWWINDOW), and if so, how: show_command is then its
+    // wShowWindow, which means nothing without the flag.
+    bool show_command_given = false;
+    int show_command = 0;
+    // Standard input is that console, not a file, a pipe, NUL or nothing.
+    bool input_is_console = false;
+    // Standard error is that console too: what the program says there is
+    // shown in the window, not taken by the program that started it.
+    bool error_is_console = false;
+    // The image of the process that started this one, in UTF-8, as the
+    // system names it (a file name, or a whole path); empty when it cannot
+    // be told, as when that process has ended.
+    std::string parent_image;
+    // The program's window station is visible (WSF_VISIBLE): its windows
+    // appear on a screen, not in a service's or a task's unseen station.
+    bool window_station_visible = false;
+};
+
+// wShowWindow's SW_HIDE: a window asked to stay hidden, as a scheduled task
+// that runs whether a user is logged on or not, or a service, asks.
+inline constexpr int show_hidden = 0;
+
+// Returns what the system tells of the console that the program started in
+// and of its starter.  Only Windows opens a console window of its own for a
 // program started from its file manager; elsewhere every fact is false.
 console_start console_start_facts();
 

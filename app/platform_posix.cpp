@@ -1,7 +1,5 @@
 #include "platform.hpp"
 
-#include "desktop.hpp"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>

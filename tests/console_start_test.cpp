@@ -1,11 +1,13 @@
 // The desktop's rules (desktop.hpp), from the facts of a start: only a
-// console window of the program's own, shown, whose keyboard is standard
-// input and which shows standard error, is a person's desktop, where a
-// drop filters each report into a copy beside it, questions are asked and
-// the window waits for a key.  Never in a console shared with a Command
-// Prompt, a batch file or another program, never in a console without a
-// window or with a hidden one, never with input from a file, a pipe or NUL,
-// never where the starter takes standard error.
+// console window of the program's own, shown in a visible window station,
+// whose keyboard is standard input and which shows standard error, opened
+// by the shell (Explorer), is a person's desktop, where a drop filters each
+// report into a copy beside it, questions are asked and the window waits
+// for a key.  Never in a console shared with a Command Prompt, a batch file
+// or another program, never in a console without a window or with a hidden
+// one, never with input from a file, a pipe or NUL, never where the starter
+// takes standard error, never for a shown console of its own that any
+// other program opened (Task Scheduler, `start /wait`, a script host).
 
 #include <gtest/gtest.h>
 
@@ -22,17 +24,20 @@ struct start_case {
 };
 
 // Explorer's start: a new console, shown (STARTF_USESHOWWINDOW with
-// SW_SHOWNORMAL), the console's own standard handles.
-constexpr console_start explorer = {.console_is_own = true,
-                                    .console_has_window = true,
-                                    .show_command_given = true,
-                                    .show_command = 1,
-                                    .input_is_console = true,
-                                    .error_is_console = true};
+// SW_SHOWNORMAL), the console's own standard handles, the interactive
+// user's window station, the shell as the starter, named by its path.
+const console_start explorer = {.console_is_own = true,
+                                .console_has_window = true,
+                                .show_command_given = true,
+                                .show_command = 1,
+                                .input_is_console = true,
+                                .error_is_console = true,
+                                .parent_image = "C:\\Windows\\explorer.exe",
+                                .window_station_visible = true};
 
 // Returns Explorer's start with one fact changed by `change`.
 template <class Change>
-constexpr console_start explorer_but(Change change) {
+console_start explorer_but(Change change) {
     console_start start = explorer;
     change(start);
     return start;
@@ -57,6 +62,29 @@ const start_case start_cases[] = {
      explorer_but([](console_start& s) { s.input_is_console = false; }), false},
     {"own console, standard error taken by the launcher",
      explorer_but([](console_start& s) { s.error_is_console = false; }), false},
+    {"the shell named by its file name alone",
+     explorer_but([](console_start& s) { s.parent_image = "explorer.exe"; }), true},
+    {"the shell's name in capitals", explorer_but([](console_start& s) { s.parent_image = "EXPLORER.EXE"; }),
+     true},
+    {"the shell's name in mixed case, / between folders",
+     explorer_but([](console_start& s) { s.parent_image = "C:/WINDOWS/Explorer.Exe"; }), true},
+    {"a shown console of its own from another launcher (Task Scheduler, start /wait)",
+     explorer_but([](console_start& s) { s.parent_image = "C:\\Windows\\System32\\taskeng.exe"; }),
+     false},
+    {"a script host's shown console", explorer_but([](console_start& s) { s.parent_image = "wscript.exe"; }),
+     false},
+    {"a starter that cannot be told (it has ended)",
+     explorer_but([](console_start& s) { s.parent_image.clear(); }), false},
+    {"a name that only ends like the shell's",
+     explorer_but([](console_start& s) { s.parent_image = "C:\\Tools\\myexplorer.exe"; }), false},
+    {"a name that only starts like the shell's",
+     explorer_but([](console_start& s) { s.parent_image = "explorer.exe.bak"; }), false},
+    {"a folder named like the shell, another program in it",
+     explorer_but([](console_start& s) { s.parent_image = "C:\\explorer.exe\\run.exe"; }), false},
+    {"the shell's name without its extension",
+     explorer_but([](console_start& s) { s.parent_image = "explorer"; }), false},
+    {"the shell, but an unseen window station (a task run whether logged on or not)",
+     explorer_but([](console_start& s) { s.window_station_visible = false; }), false},
     {"a program's pipes, no console", {}, false},
 };
 
@@ -137,6 +165,9 @@ TEST(ConsoleStart, TheWrittenLineSaysHowMuchOfTheReportWasKept) {
               "C:\\a.filtered.txt: written, 5,210 bytes from the report's 48,113 (10%)\n");
     EXPECT_EQ(written_line("a", 1000, 1234567), "a: written, 1,234,567 bytes from the report's 1,000 (123456%)\n");
     EXPECT_EQ(written_line("a", 999, 999), "a: written, 999 bytes from the report's 999 (100%)\n");
+    // A copy that keeps nothing of a report says so; an empty report has no
+    // part to give.
+    EXPECT_EQ(written_line("a", 4080, 0), "a: written, 0 bytes from the report's 4,080 (0%)\n");
     EXPECT_EQ(written_line("a", 0, 0), "a: written, 0 bytes from the report's 0\n");
 }
 

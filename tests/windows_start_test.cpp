@@ -3,21 +3,26 @@
 //    scripting languages' subprocess calls do;
 //  - in a new console whose window is hidden (SW_HIDE), as a scheduled task
 //    that runs whether a user is logged on or not, or a service, does;
-//  - in a new console of its own, shown, as Explorer does for a
-//    double-click or for reports dropped on the program; and as a plain
-//    CreateProcess with zeroed startup information does;
-//  - in a new console, shown, whose standard error the launcher takes, as
-//    tools that show a program's errors themselves do, or whose standard
-//    input is NUL;
+//  - in a new console of its own, shown, by the shell, as Explorer does for
+//    a double-click or for reports dropped on the program, and with zeroed
+//    startup information;
+//  - in a new console of its own, shown, by any other program, as Task
+//    Scheduler, `start /wait`, a script host's Run or a .NET Process.Start
+//    do: by a launcher of another name, and by this test itself;
+//  - in a new console, shown, by the shell, whose standard error the
+//    launcher takes, or whose standard input is NUL;
 //  - by `cmd /c`, in the console that it shares with cmd.
-// Where no one can see the window and press a key the program must end at
-// once, as a command-line filter; from Explorer a drop filters each report
-// into a copy beside it, questions name the files at stake, and the window
-// shows what was written or what failed and waits for a key.  The test
-// reads what the window shows (the console's screen, as a person sees it),
-// and types at its keyboard, as a person at the window would.  Each start
-// has a time limit: a program that waits for a key where no one can press
-// one fails the test instead of hanging it.
+// The shell is a launcher (support/console_launcher.cpp) whose file is
+// named explorer.exe; the same launcher under its own name is any other
+// program.  Only the shell's shown console, with its keyboard and screen,
+// is a person's desktop: there a drop filters each report into a copy
+// beside it, questions name the files at stake, and the window shows what
+// was written or what failed and waits for a key.  Everywhere else the
+// program must end at once, as a command-line filter.  The test reads what
+// the window shows (the console's screen, as a person sees it), and types
+// at its keyboard, as a person at the window would.  Each start has a time
+// limit: a program that waits for a key where no one can press one fails
+// the test instead of hanging it.
 //
 // A shown console window needs a display: under wine, the DISPLAY of an X
 // server (the CI stage starts Xvfb); without one, those starts are skipped.
@@ -50,14 +55,18 @@ constexpr DWORD time_limit_ms = 15000;
 // before anything else.
 constexpr DWORD settle_ms = 1500;
 
-// How the program is started.
+// How the program is started.  The shell's starts and another launcher's
+// go through the launcher, which gives the program the startup information
+// and standard handles that the test gave it, in a new console.
 enum class start_kind {
     no_window,       // CREATE_NO_WINDOW
-    hidden_console,  // a new console, STARTF_USESHOWWINDOW with SW_HIDE
-    explorer,        // a new console, STARTF_USESHOWWINDOW with SW_SHOWNORMAL
-    zeroed_startup,  // a new console, startup information all zero
+    hidden_console,  // by the shell, a new console, STARTF_USESHOWWINDOW with SW_HIDE
+    explorer,        // by the shell, a new console, STARTF_USESHOWWINDOW with SW_SHOWNORMAL
+    zeroed_startup,  // by the shell, a new console, startup information all zero
     error_taken,     // as Explorer, but standard error is the launcher's file
     input_from_nul,  // as Explorer, but standard input is NUL
+    other_launcher,  // as Explorer, but by a launcher of another name
+    test_shown,      // as Explorer, but by this test itself
     cmd,             // cmd /c, in cmd's console
 };
 
@@ -75,6 +84,10 @@ const char* name_of(start_kind how) {
         return "a new console, shown, standard error taken";
     case start_kind::input_from_nul:
         return "a new console, shown, standard input NUL";
+    case start_kind::other_launcher:
+        return "a new console, shown, by another launcher";
+    case start_kind::test_shown:
+        return "a new console, shown, by the test";
     case start_kind::cmd:
         return "cmd /c";
     }
@@ -84,6 +97,25 @@ const char* name_of(start_kind how) {
 // Whether a start of this kind shows a console window, which needs a display.
 bool shows_a_window(start_kind how) {
     return how != start_kind::no_window && how != start_kind::hidden_console;
+}
+
+// Whether a start of this kind is made by the launcher named explorer.exe.
+bool by_the_shell(start_kind how) {
+    switch (how) {
+    case start_kind::hidden_console:
+    case start_kind::explorer:
+    case start_kind::zeroed_startup:
+    case start_kind::error_taken:
+    case start_kind::input_from_nul:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Returns the launcher's file named as the shell, or under its own name.
+fs::path launcher(bool as_the_shell) {
+    return fs::absolute(as_the_shell ? fs::path(SHELL_LAUNCHER) : fs::path(OTHER_LAUNCHER));
 }
 
 // Whether console windows can be shown here: always on Windows itself;
@@ -141,6 +173,19 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
         // /s: cmd takes off the outer quotes and runs the rest as typed.
         command_line = L"cmd.exe /s /c \"" + command_line + cmd_redirect + L"\"";
     }
+    // The launcher writes the id of the program it started to this file.
+    const bool launched = by_the_shell(how) || how == start_kind::other_launcher;
+    const fs::path id_file =
+        fs::temp_directory_path() /
+        (L"report-filter-launched-" + std::to_wstring(GetCurrentProcessId()) + L".txt");
+    if (launched) {
+        std::error_code ignored;
+        fs::remove(id_file, ignored);
+        const std::wstring launcher_path = launcher(by_the_shell(how)).wstring();
+        application = launcher_path;
+        command_line =
+            quoted(launcher_path) + L" " + quoted(id_file.wstring()) + L" " + command_line;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     HANDLE handed = nullptr;
@@ -155,24 +200,24 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
         return false;
     if (handed != nullptr)
         startup.dwFlags |= STARTF_USESTDHANDLES;  // the null handles are the new console's
-    DWORD flags = CREATE_SUSPENDED;
+    // The launcher itself needs no console: it opens the program's.
+    DWORD flags = CREATE_SUSPENDED | (launched ? DETACHED_PROCESS : CREATE_NEW_CONSOLE);
     switch (how) {
     case start_kind::no_window:
-        flags |= CREATE_NO_WINDOW;
+        flags = CREATE_SUSPENDED | CREATE_NO_WINDOW;
         break;
     case start_kind::hidden_console:
-        flags |= CREATE_NEW_CONSOLE;
         startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
         break;
     case start_kind::zeroed_startup:
-        flags |= CREATE_NEW_CONSOLE;
         break;
     case start_kind::explorer:
     case start_kind::error_taken:
     case start_kind::input_from_nul:
+    case start_kind::other_launcher:
+    case start_kind::test_shown:
     case start_kind::cmd:
-        flags |= CREATE_NEW_CONSOLE;
         startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         break;
@@ -194,6 +239,32 @@ bool start_as(start_kind how, const std::vector<std::wstring>& arguments, const 
     started.process = process.hProcess;
     started.id = process.dwProcessId;
     started.started_at = GetTickCount64();
+    if (launched) {
+        // The program's console is joined by its id, and its exit status is
+        // the launcher's.
+        // Read once more after the launcher ends: it may end, with the
+        // program, as soon as it has written the id.
+        started.id = 0;
+        const auto read_id = [&] {
+            std::error_code absent;
+            if (fs::file_size(id_file, absent) > 1 && !absent) {
+                const std::string text = read_file(id_file);
+                if (text.back() == '\n')  // written whole
+                    started.id = static_cast<DWORD>(std::stoul(text));
+            }
+        };
+        for (bool launcher_ended = false; started.id == 0 && !launcher_ended &&
+                                          GetTickCount64() < started.started_at + time_limit_ms;) {
+            launcher_ended = WaitForSingleObject(started.process, 50) != WAIT_TIMEOUT;
+            read_id();
+        }
+        std::error_code ignored;
+        fs::remove(id_file, ignored);
+        // The program settles from its own start, which on a busy machine
+        // may come well after the launcher's.
+        started.started_at = GetTickCount64();
+        return started.id != 0;
+    }
     return true;
 }
 
@@ -208,7 +279,7 @@ int status_within(const started_program& started, DWORD ms) {
 }
 
 // A key that the test presses.
-enum class key { y, shift_then_y, c, n, enter, down_arrow, f5, shift_alone };
+enum class key { y, shift_then_y, c, n, n_then_y, enter, down_arrow, f5, shift_alone, y_down, y_up };
 
 // Returns the console input records of pressing and releasing `k`.
 std::vector<INPUT_RECORD> records_of(key k) {
@@ -222,10 +293,13 @@ std::vector<INPUT_RECORD> records_of(key k) {
     case key::y: press('Y', L'y'); break;
     case key::c: press('C', L'c'); break;
     case key::n: press('N', L'n'); break;
+    case key::n_then_y: press('N', L'n'); press('Y', L'y'); break;  // typed ahead
     case key::enter: press(VK_RETURN, L'\r'); break;
     case key::down_arrow: press(VK_DOWN, 0); break;
     case key::f5: press(VK_F5, 0); break;
     case key::shift_alone: press(VK_SHIFT, 0, SHIFT_PRESSED); break;
+    case key::y_down: strokes.push_back({'Y', L'y', true, 0}); break;  // held down
+    case key::y_up: strokes.push_back({'Y', L'y', false, 0}); break;   // let go
     case key::shift_then_y:
         // As a keyboard sends a capital: Shift goes down first, alone.
         strokes.push_back({VK_SHIFT, 0, true, SHIFT_PRESSED});
@@ -337,6 +411,16 @@ std::size_t non_blank(const std::string& shown) {
     return count;
 }
 
+// Returns how many times `text` is in what a window shows.
+std::size_t times_shown(const std::string& shown, const std::string& text) {
+    const std::string wanted = as_shown(text);
+    std::size_t count = 0;
+    for (std::size_t at = shown.find(wanted); at != std::string::npos;
+         at = shown.find(wanted, at + wanted.size()))
+        ++count;
+    return count;
+}
+
 // Waits, up to the time limit, until the window of a started program shows
 // `wanted`, or the program ends.  Returns what the window shows then.
 std::string wait_until_shown(const started_program& started, const std::string& wanted) {
@@ -415,12 +499,33 @@ struct explorer_case {
     std::string held_open = {};          // a file that another program holds open
 };
 
-std::vector<explorer_case> explorer_cases() {
+// Returns the line that says the copy `copy` was written from a report of
+// `read` bytes as `written` bytes, with the part of the report that is; the
+// figures here are under 1,000, so without thousands' commas.
+std::string written_line(const fs::path& copy, std::size_t read, std::size_t written) {
+    std::string line = copy.string() + ": written, " + std::to_string(written) +
+                       " bytes from the report's " + std::to_string(read);
+    if (read != 0)
+        line += " (" + std::to_string(written * 100 / read) + "%)";
+    return line;
+}
+
+// A report that ends at its first byte: on Windows a 0x1A byte ends a text
+// file, so its copy is empty, though the report is not.
+const std::string ended_at_once = "\x1A" "not read as the report\n";
+
+// The starts from Explorer, in the folder `folder`.
+std::vector<explorer_case> explorer_cases(const fs::path& folder) {
     const std::string earlier = "an earlier copy, to be kept\n";
     return {
         {"one report", start_kind::explorer, {"report.txt"}, {}, {}, key::down_arrow,
-         {"report.filtered.txt: written, ", close_prompt}, 0,
+         {written_line(folder / "report.filtered.txt", report.size(), copy_of(report).size()),
+          close_prompt}, 0,
          {{"report.filtered.txt", copy_of(report)}, {"report.txt", report}}},
+        {"a report whose copy is empty", start_kind::explorer, {"ended.txt"},
+         {{"ended.txt", ended_at_once}}, {}, key::down_arrow,
+         {written_line(folder / "ended.filtered.txt", ended_at_once.size(), 0)}, 0,
+         {{"ended.filtered.txt", ""}}},
         {"three reports", start_kind::explorer, {"report.txt", "two.txt", "three.txt"},
          {{"two.txt", report_two}, {"three.txt", report_three}}, {}, key::f5,
          {"report.filtered.txt: written", "two.filtered.txt: written",
@@ -520,7 +625,7 @@ protected:
 // its status.  Where the window waits to close, it does so until a key
 // that types nothing (an arrow, F5) or Enter is pressed.
 TEST_F(ExplorerStart, TheTableOfStarts) {
-    for (const explorer_case& c : explorer_cases()) {
+    for (const explorer_case& c : explorer_cases(folder)) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -550,6 +655,8 @@ TEST_F(ExplorerStart, TheTableOfStarts) {
             const std::string shown = wait_until_shown(started, close_prompt);
             for (const std::string& text : c.shown)
                 EXPECT_NE(shown.find(as_shown(text)), std::string::npos) << text << "\n" << shown;
+            // Said once: a write to the console is not made again.
+            EXPECT_EQ(times_shown(shown, close_prompt), 1u) << shown;
             EXPECT_EQ(status_within(started, 0), -1) << "ended without a key";
             if (held != INVALID_HANDLE_VALUE)
                 CloseHandle(held);
@@ -621,13 +728,128 @@ TEST_F(ExplorerStart, AWindowThatShowsNothingNeverWaits) {
     EXPECT_EQ(read_file(folder / "errors.txt"), "");
 }
 
-// The starts where no one can press a key, and cmd's, with no argument and
+// --help, /? and --version from a shortcut to the program: the usage or the
+// version is shown, never taken for the name of a report, and the window
+// holds it until a key.
+TEST_F(ExplorerStart, HelpAndVersionAreShownAndHeld) {
+    const std::pair<std::wstring, std::string> asked[] = {
+        {L"--help", "usage: report-filter INPUT OUTPUT"},
+        {L"/?", "usage: report-filter INPUT OUTPUT"},
+        {L"--version", "report-filter " REPORT_FILTER_VERSION},
+    };
+    for (const auto& [argument, answer] : asked) {
+        SCOPED_TRACE(answer);
+        started_program started;
+        ASSERT_TRUE(start_as(start_kind::explorer, {argument}, folder, started));
+        const std::string shown = wait_until_shown(started, close_prompt);
+        EXPECT_NE(shown.find(as_shown(answer)), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("No such file"), std::string::npos) << shown;
+        EXPECT_EQ(status_within(started, 0), -1) << "ended without a key";
+        EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+        EXPECT_EQ(status_within(started, time_limit_ms), 0);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "a file was written beside report.txt";
+}
+
+// A key typed ahead, while an earlier report is filtered, answers nothing:
+// each question waits for a key pressed after it is asked.  N and Y come in
+// one burst at the first question: N keeps the first copy, and Y, typed
+// before the second question, must not replace the second copy unseen.
+TEST_F(ExplorerStart, AKeyTypedAheadAnswersNoLaterQuestion) {
+    write_file(folder / "report.filtered.txt", earlier_result);
+    write_file(folder / "two.txt", report_two);
+    write_file(folder / "two.filtered.txt", earlier_result);
+    write_file(folder / "three.txt", report_three);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::explorer,
+                         {(folder / "report.txt").wstring(), (folder / "two.txt").wstring(),
+                          (folder / "three.txt").wstring()},
+                         folder, started));
+    const std::string question = "Replace it?";
+    std::string shown = wait_until_shown(started, question);
+    ASSERT_EQ(times_shown(shown, question), 1u) << shown;
+    // Keys typed before the program reads the keyboard are thrown away:
+    // the burst goes again until the first question is answered.
+    const ULONGLONG give_up = GetTickCount64() + time_limit_ms;
+    while (times_shown(shown, question) < 2 && status_within(started, 0) == -1 &&
+           GetTickCount64() < give_up) {
+        {
+            const joined_console console(started);
+            ASSERT_TRUE(console.press(key::n_then_y));
+        }
+        for (int i = 0; i < 10 && times_shown(shown, question) < 2; ++i) {
+            Sleep(200);
+            const joined_console console(started);
+            shown = console.screen();
+        }
+    }
+    ASSERT_EQ(times_shown(shown, question), 2u) << shown;
+    Sleep(1000);
+    {
+        const joined_console console(started);
+        shown = console.screen();
+    }
+    EXPECT_EQ(status_within(started, 0), -1) << shown;
+    const std::string answer_here = "any other key for no:";  // the question's end
+    const std::size_t asked = shown.rfind(answer_here);
+    ASSERT_NE(asked, std::string::npos) << shown;
+    EXPECT_LE(shown.size(), asked + answer_here.size() + 1)
+        << "the second question was answered by a key typed before it:\n" << shown;
+    EXPECT_EQ(read_file(folder / "two.filtered.txt"), earlier_result);
+    ASSERT_TRUE(press_until_past(started, key::n, question));
+    wait_until_shown(started, close_prompt);
+    EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+    EXPECT_EQ(status_within(started, time_limit_ms), 1);
+    EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
+    EXPECT_EQ(read_file(folder / "two.filtered.txt"), earlier_result);
+    EXPECT_EQ(read_file(folder / "three.filtered.txt"), copy_of(report_three));
+}
+
+// A key's release is no key: Y held down at the question, and let go only
+// once the window says what was written, leaves the window waiting.
+TEST_F(ExplorerStart, AKeysReleaseIsNoPress) {
+    write_file(folder / "report.filtered.txt", earlier_result);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::explorer, {(folder / "report.txt").wstring()}, folder,
+                         started));
+    const std::string question = "Replace it?";
+    ASSERT_NE(wait_until_shown(started, question).find(as_shown(question)), std::string::npos);
+    ASSERT_TRUE(press_until_past(started, key::y_down, question));
+    const std::string shown = wait_until_shown(started, close_prompt);
+    ASSERT_NE(shown.find(as_shown(close_prompt)), std::string::npos) << shown;
+    {
+        const joined_console console(started);
+        ASSERT_TRUE(console.press(key::y_up));
+    }
+    Sleep(1000);
+    EXPECT_EQ(status_within(started, 0), -1) << "Y's release closed the window";
+    EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+    EXPECT_EQ(status_within(started, time_limit_ms), 0);
+    EXPECT_EQ(read_file(folder / "report.filtered.txt"), copy_of(report));
+}
+
+// Returns the exit status of a started program that must end by itself
+// within the time limit; one that still runs fails the test, which says
+// what its window shows.
+int ended_status(const started_program& started, const std::string& name) {
+    const int status = status_within(started, time_limit_ms);
+    if (status == -1) {
+        const joined_console console(started);
+        ADD_FAILURE() << name << ": still running, its window showing: " << console.screen();
+    }
+    return status;
+}
+
+// The starts where no one can press a key, the shown consoles of their own
+// that programs other than the shell open, and cmd's, with no argument and
 // with one: each ends within the time limit with status 2 and writes
 // nothing.  From cmd the usage is the whole of standard error (sent to a
 // file), with no advice for a double-click.
 TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
     for (const start_kind how :
-         {start_kind::no_window, start_kind::hidden_console, start_kind::cmd}) {
+         {start_kind::no_window, start_kind::hidden_console, start_kind::other_launcher,
+          start_kind::test_shown, start_kind::cmd}) {
         if (shows_a_window(how) && !windows_can_be_shown()) {
             std::printf("skipped %s: no display for a console window\n", name_of(how));
             continue;
@@ -638,7 +860,7 @@ TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
                 std::string(name_of(how)) + ", " + std::to_string(arguments.size()) + " argument";
             started_program started;
             ASSERT_TRUE(start_as(how, arguments, folder, started, L" 2>usage.txt")) << name;
-            EXPECT_EQ(status_within(started, time_limit_ms), 2) << name;
+            EXPECT_EQ(ended_status(started, name), 2) << name;
             if (how == start_kind::cmd) {
                 EXPECT_EQ(read_file(folder / "usage.txt"), as_written(usage_text)) << name;
             }
@@ -647,17 +869,19 @@ TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
     }
 }
 
-// Two paths where no one is at the keyboard, or from cmd: the output is
-// replaced without a question, as always.
+// Two paths where no one is at the keyboard, in a shown console of its own
+// from a program other than the shell, or from cmd: the output is replaced
+// without a question, as always.
 TEST_F(WindowsStart, TwoPathsRunAtOnceWhereNoOneIsAsked) {
     for (const start_kind how :
-         {start_kind::no_window, start_kind::hidden_console, start_kind::cmd}) {
+         {start_kind::no_window, start_kind::hidden_console, start_kind::other_launcher,
+          start_kind::test_shown, start_kind::cmd}) {
         if (shows_a_window(how) && !windows_can_be_shown())
             continue;
         write_file(folder / "copy.txt", earlier_result);
         started_program started;
         ASSERT_TRUE(start_as(how, {L"report.txt", L"copy.txt"}, folder, started)) << name_of(how);
-        EXPECT_EQ(status_within(started, time_limit_ms), 0) << name_of(how);
+        EXPECT_EQ(ended_status(started, name_of(how)), 0) << name_of(how);
         EXPECT_EQ(read_file(folder / "copy.txt"), copy_of(report)) << name_of(how);
     }
 }

@@ -136,6 +136,16 @@ inline const std::vector<fault> faults = {
      .arguments = {"report.txt", "-"},
      .out = file_stream("/dev/full"),
      .error_line = "-: No space left on device\n"},
+    // The usage and the version wait in the C library's buffer until the
+    // close, which is where a full disk shows.
+    {.name = "help_on_a_full_disk",
+     .arguments = {"--help"},
+     .out = file_stream("/dev/full"),
+     .error_line = "standard output: No space left on device\n"},
+    {.name = "version_on_a_full_disk",
+     .arguments = {"--version"},
+     .out = file_stream("/dev/full"),
+     .error_line = "standard output: No space left on device\n"},
     // The write takes the bytes that fit below the limit, and the next one
     // fails: the copy holds what fitted, and the run is not a success.
     {.name = "output_cut_short_by_the_file_size_limit",  // ulimit -f 100
