@@ -132,13 +132,17 @@ new_file create_beside(const path_char* copy) {
 // the exit status.
 int filter_whole(opened_stream& input, const path_char* input_path, const path_char* copy,
                  run_figures& figures) {
+    // Only a copy that replaces an earlier one is settled on the disk first:
+    // that is the file a crash could otherwise leave empty, and settling
+    // every new copy would make a folder of small reports ten times slower.
+    const bool replaces = facts_of_path(copy).known;
     new_file file = create_beside(copy);
     if (file.opened.error != 0) {
         report_error(copy, file.opened.error);
         return exit_failure;
     }
     const int status =
-        filter_pass(input, input_path, std::move(file.opened.stream), copy, true, figures);
+        filter_pass(input, input_path, std::move(file.opened.stream), copy, replaces, figures);
     if (status != exit_success) {
         remove_file(file.path.c_str());
         return status;
