@@ -7,9 +7,15 @@
 #            standalone report-filter.exe and README.txt.
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
-# `sha256sum -c` reads.  Every file in a package carries the time of
-# REPORT_FILTER_SOURCE_DATE_EPOCH (cmake/source_date.cmake), so two builds of
-# one commit give the same bytes; a SOURCE_DATE_EPOCH given to cpack wins.
+# `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
+# by whomever it is made: the packaging sets what it needs itself rather
+# than take it from the caller's environment:
+#   - every file carries the time REPORT_FILTER_SOURCE_DATE_EPOCH
+#     (cmake/source_date.cmake); a SOURCE_DATE_EPOCH given to cpack wins;
+#   - the time zone is UTC, for the zips, which store local times;
+#   - folders are rwxr-xr-x, files rw-r--r-- or, the programs, rwxr-xr-x,
+#     and the members of a .deb rw-r--r--, whatever the umask
+#     (cmake/package_modes.cmake).
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,19 +27,23 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shorter copies of survey modelling report
 set(CPACK_STRIP_FILES ON)
 # Packages come out in the build tree's packages/ folder.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-# Folders in a package are rwxr-xr-x whatever the builder's umask.
+# Folders in a package are rwxr-xr-x whatever the builder's umask: those the
+# install step makes, and those the generators make (package_modes.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
+set(CPACK_REPORT_FILTER_DEB_MODES ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.sh)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # CPack's archive writers take the files' times from the environment's
-# SOURCE_DATE_EPOCH; cpack reads this file before each package.
-if(REPORT_FILTER_SOURCE_DATE_EPOCH)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-    "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
-    "endif()\n")
-endif()
+# SOURCE_DATE_EPOCH, and the zip writer its local time from TZ; cpack reads
+# this file before each package.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
+  "endif()\n"
+  "set(ENV{TZ} UTC)\n")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
