@@ -2,7 +2,7 @@
 # Marks every member of the .deb (an ar archive) rw-r--r-- in its header, in
 # place; nothing else changes.  CPack writes each member's mode as the file
 # it packed had it, under the umask of the one who packs, so that a umask of
-# 077 would give other bytes (cmake/package_modes.cmake runs this).
+# 077 would give other bytes (cmake/package_steps.cmake runs this).
 #
 #   deb-member-modes.sh PACKAGE.deb
 #

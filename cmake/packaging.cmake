@@ -9,13 +9,12 @@
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
 # `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
 # by whomever it is made: the packaging sets what it needs itself rather
-# than take it from the caller's environment:
+# than take it from the caller's environment (cmake/package_steps.cmake):
 #   - every file carries the time REPORT_FILTER_SOURCE_DATE_EPOCH
 #     (cmake/source_date.cmake); a SOURCE_DATE_EPOCH given to cpack wins;
 #   - the time zone is UTC, for the zips, which store local times;
 #   - folders are rwxr-xr-x, files rw-r--r-- or, the programs, rwxr-xr-x,
-#     and the members of a .deb rw-r--r--, whatever the umask
-#     (cmake/package_modes.cmake).
+#     and the members of a .deb rw-r--r--, whatever the umask.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,22 +27,15 @@ set(CPACK_STRIP_FILES ON)
 # Packages come out in the build tree's packages/ folder.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 # Folders in a package are rwxr-xr-x whatever the builder's umask: those the
-# install step makes, and those the generators make (package_modes.cmake).
+# install step makes, and those the generators make (package_steps.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
-set(CPACK_REPORT_FILTER_DEB_MODES ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.sh)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-# CPack's archive writers take the files' times from the environment's
-# SOURCE_DATE_EPOCH, and the zip writer its local time from TZ; cpack reads
-# this file before each package.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-  "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
-  "endif()\n"
-  "set(ENV{TZ} UTC)\n")
+# The steps before and after each package, and what they need.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+set(CPACK_REPORT_FILTER_SOURCE_DATE_EPOCH ${REPORT_FILTER_SOURCE_DATE_EPOCH})
+set(CPACK_REPORT_FILTER_DEB_MODES ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.sh)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
