@@ -2,25 +2,15 @@
 # the same bytes whoever makes it, in whatever environment
 # (cmake/packaging.cmake names this file for both steps):
 #   - before a package is made (CPACK_PACKAGE_FILES not yet set), once the
-#     files are staged: SOURCE_DATE_EPOCH, the time the archive writers
-#     give every file, set to the build's (a SOURCE_DATE_EPOCH given to
-#     cpack wins), and TZ to UTC, for the zips, which store local times.
-#     Set here, after the install step, rather than before it, where the
-#     install step's build would take the time for one given to its
-#     configure step (cmake/source_date.cmake) and keep it;
-#   - then every folder of the staged tree made rwxr-xr-x: the generators
-#     make some of them (./usr/ of the .deb) under the umask.  The files'
-#     own modes are set by the install() rules: rw-r--r--, the programs
-#     rwxr-xr-x;
+#     files are staged: every folder of the staged tree made rwxr-xr-x; the
+#     generators make some of them (./usr/ of the .deb) under the umask.
+#     The files' own modes are set by the install() rules: rw-r--r--, the
+#     programs rwxr-xr-x;
 #   - after: the members of each .deb (debian-binary, control.tar.gz,
 #     data.tar.gz), written under the umask, marked rw-r--r-- in their
 #     headers (cmake/deb-member-modes.sh).
 
 if(NOT DEFINED CPACK_PACKAGE_FILES)
-  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_REPORT_FILTER_SOURCE_DATE_EPOCH}")
-  endif()
-  set(ENV{TZ} UTC)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
   foreach(entry IN LISTS CPACK_TEMPORARY_DIRECTORY entries)
     if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")

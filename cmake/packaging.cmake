@@ -9,12 +9,14 @@
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
 # `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
 # by whomever it is made: the packaging sets what it needs itself rather
-# than take it from the caller's environment (cmake/package_steps.cmake):
+# than take it from the caller's environment:
 #   - every file carries the time REPORT_FILTER_SOURCE_DATE_EPOCH
 #     (cmake/source_date.cmake); a SOURCE_DATE_EPOCH given to cpack wins;
-#   - the time zone is UTC, for the zips, which store local times;
+#   - the time zone is UTC, for the zips, which store local times (these
+#     two in CPackEnvironment.cmake, below);
 #   - folders are rwxr-xr-x, files rw-r--r-- or, the programs, rwxr-xr-x,
-#     and the members of a .deb rw-r--r--, whatever the umask.
+#     and the members of a .deb rw-r--r--, whatever the umask
+#     (cmake/package_steps.cmake).
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,8 +36,19 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # The steps before and after each package, and what they need.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
-set(CPACK_REPORT_FILTER_SOURCE_DATE_EPOCH ${REPORT_FILTER_SOURCE_DATE_EPOCH})
 set(CPACK_REPORT_FILTER_DEB_MODES ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.sh)
+# cpack reads this file first, before each package: the archive writers
+# and strip (the .exe's header) take the time from SOURCE_DATE_EPOCH, the
+# zip writer its local time from TZ.  REPORT_FILTER_PACKING tells the
+# configure step that cpack's install step may run (source_date.cmake) that
+# this SOURCE_DATE_EPOCH is cpack's own, not one given to it.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackEnvironment.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
+  "endif()\n"
+  "set(ENV{TZ} UTC)\n"
+  "set(ENV{REPORT_FILTER_PACKING} 1)\n")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -5,7 +5,9 @@
 # history only, the first of:
 #   1. SOURCE_DATE_EPOCH (seconds since 1970) given to a configure step: kept
 #      in the cache as REPORT_FILTER_GIVEN_SOURCE_DATE_EPOCH, so that the
-#      build's own configure runs later keep it (-U it to drop it);
+#      build's own configure runs later keep it (-U it to drop it).  Not the
+#      one cpack sets for its install step (REPORT_FILTER_PACKING, set by
+#      cmake/packaging.cmake), whose build may configure again;
 #   2. the commit's time from git, only where the top level of the git
 #      repository is this source folder: a tree unpacked inside another
 #      repository (vendored, a packaging repository) takes nothing from it;
@@ -19,7 +21,7 @@
 # from; later than 1980, the earliest time a zip holds.
 set(fixed_source_date 1704067200)
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT DEFINED ENV{REPORT_FILTER_PACKING})
   set(REPORT_FILTER_GIVEN_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}" CACHE STRING
       "SOURCE_DATE_EPOCH given to a configure step, kept for this tree" FORCE)
 endif()
