@@ -147,6 +147,23 @@ win32_configure=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
 # chosen; available here: ...": for the CI stages and the benchmarks alike.
 choice_tests='VectorVersions.*'
 
+# widest_vector_version: prints the widest version of the vector code that
+# this processor runs, as /proc/cpuinfo tells it: avx512 with AVX-512 F, BW
+# and VL, else avx2, else sse2.  A 64-bit x86 build that chose another lost
+# a table, or its choice is wrong.
+widest_vector_version() {
+  local flags
+  flags=$(grep -m 1 '^flags' /proc/cpuinfo)
+  if [[ " $flags " == *" avx512f "* && " $flags " == *" avx512bw "* &&
+        " $flags " == *" avx512vl "* ]]; then
+    echo avx512
+  elif [[ " $flags " == *" avx2 "* ]]; then
+    echo avx2
+  else
+    echo sse2
+  fi
+}
+
 # vector_choice LOG [VERSION]: prints the line of filter_test's output LOG
 # that names the versions; with VERSION, fails unless it says that VERSION
 # was chosen.

@@ -75,6 +75,30 @@ report_source memory_source(const std::string& report, std::size_t& position) {
     return source;
 }
 
+// The benchmarks' block loop, written once: calls step(position, size) for
+// each block of `report` in turn, `block_size` bytes (the last one shorter),
+// once per iteration, and reports bytes of the report per second.
+template <typename Step>
+void for_each_block(benchmark::State& state, const std::string& report, std::size_t block_size,
+                    Step step) {
+    for (auto _ : state) {
+        for (std::size_t position = 0; position < report.size(); position += block_size)
+            step(position, std::min(block_size, report.size() - position));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(report.size()));
+}
+
+// The table of vector code called `version`; null, with the benchmark
+// skipped, where the processor cannot run it.
+const vector_kernels* table_or_skip(benchmark::State& state, const char* version) {
+    const vector_kernels* table = kernels_named(version);
+    if (table == nullptr)
+        state.SkipWithError("this processor cannot run this version");
+    return table;
+}
+
 // Filters `text`, read from memory, into /dev/null once per iteration with
 // `options`, reporting bytes of input per second.
 void filter_repeatedly(benchmark::State& state, const std::string& text,
@@ -111,11 +135,9 @@ void filter_in_memory(benchmark::State& state, report_kind kind) {
 // Filters the report of `kind` as filter_in_memory does, with the table of
 // vector code called `search`; skipped where the processor cannot run it.
 void filter_with_search(benchmark::State& state, report_kind kind, const char* search) {
-    const vector_kernels* table = kernels_named(search);
-    if (table == nullptr) {
-        state.SkipWithError("this processor cannot run this search");
+    const vector_kernels* table = table_or_skip(state, search);
+    if (table == nullptr)
         return;
-    }
     filter_repeatedly(state, report_of(kind),
                       {static_cast<std::size_t>(state.range(0)), text_rules::as_read, table});
 }
@@ -131,16 +153,11 @@ void copy_in_memory(benchmark::State& state, report_kind kind) {
         return;
     }
     std::string block(static_cast<std::size_t>(state.range(0)), '\0');
-    for (auto _ : state) {
-        for (std::size_t position = 0; position < report.size(); position += block.size()) {
-            const std::size_t piece = std::min(block.size(), report.size() - position);
-            std::memcpy(block.data(), report.data() + position, piece);
-            std::fwrite(block.data(), 1, piece, output);
-        }
-    }
+    for_each_block(state, report, block.size(), [&](std::size_t position, std::size_t size) {
+        std::memcpy(block.data(), report.data() + position, size);
+        std::fwrite(block.data(), 1, size, output);
+    });
     std::fclose(output);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
 }
 
 // Filters the CR LF report of `kind` as the Windows builds do, by Windows'
@@ -171,11 +188,9 @@ const std::string& utf16_report_of(report_kind kind) {
 // rules.
 void filter_utf16_in_memory(benchmark::State& state, report_kind kind, text_rules rules,
                             const char* version) {
-    const vector_kernels* table = kernels_named(version);
-    if (table == nullptr) {
-        state.SkipWithError("this processor cannot run this version");
+    const vector_kernels* table = table_or_skip(state, version);
+    if (table == nullptr)
         return;
-    }
     filter_repeatedly(state, utf16_report_of(kind), {default_block_size, rules, table});
 }
 
@@ -184,85 +199,56 @@ void filter_utf16_in_memory(benchmark::State& state, report_kind kind, text_rule
 void copy_utf16_in_memory(benchmark::State& state, report_kind kind) {
     const std::string& report = utf16_report_of(kind);
     std::string block(default_block_size, '\0');
-    for (auto _ : state) {
-        for (std::size_t position = 0; position < report.size(); position += block.size()) {
-            const std::size_t piece = std::min(block.size(), report.size() - position);
-            std::memcpy(block.data(), report.data() + position, piece);
-            benchmark::DoNotOptimize(block.data());
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+    for_each_block(state, report, block.size(), [&](std::size_t position, std::size_t size) {
+        std::memcpy(block.data(), report.data() + position, size);
+        benchmark::DoNotOptimize(block.data());
+    });
 }
 
 // Narrows the units of the UTF-16 report of `kind` block by block, as the
 // filter does after each read, with `version`.
 void narrowing_of(benchmark::State& state, report_kind kind, const char* version) {
-    const vector_kernels* table = kernels_named(version);
-    if (table == nullptr) {
-        state.SkipWithError("this processor cannot run this version");
+    const vector_kernels* table = table_or_skip(state, version);
+    if (table == nullptr)
         return;
-    }
     const std::string& report = utf16_report_of(kind);
     const std::string& bytes = padded(report);
     std::string units(default_block_size / 2 + vector_slack, '\0');
-    for (auto _ : state) {
-        for (std::size_t position = 0; position + 1 < report.size(); position += default_block_size) {
-            const std::size_t size = std::min(default_block_size, report.size() - position);
-            table->narrow_units(bytes.data() + position, size / 2,
-                                text_encoding::utf16_little_endian, units.data());
-            benchmark::DoNotOptimize(units.data());
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+    for_each_block(state, report, default_block_size, [&](std::size_t position, std::size_t size) {
+        table->narrow_units(bytes.data() + position, size / 2, text_encoding::utf16_little_endian,
+                            units.data());
+        benchmark::DoNotOptimize(units.data());
+    });
 }
 
 // Scans the CR LF report of `kind` for 0x1A, block by block from memory as
 // the filter does after each read by Windows' rules, with `version`.
 void end_of_file_scan(benchmark::State& state, report_kind kind, const char* version) {
-    const vector_kernels* table = kernels_named(version);
-    if (table == nullptr) {
-        state.SkipWithError("this processor cannot run this version");
+    const vector_kernels* table = table_or_skip(state, version);
+    if (table == nullptr)
         return;
-    }
     const std::string& report = crlf_report_of(kind);
     const std::string& bytes = padded(report);
-    for (auto _ : state) {
-        for (std::size_t position = 0; position < report.size(); position += default_block_size) {
-            const char* block = bytes.data() + position;
-            const std::size_t size = std::min(default_block_size, report.size() - position);
-            benchmark::DoNotOptimize(find_end_of_file_byte(*table, block, block + size));
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+    for_each_block(state, report, default_block_size, [&](std::size_t position, std::size_t size) {
+        const char* block = bytes.data() + position;
+        benchmark::DoNotOptimize(find_end_of_file_byte(*table, block, block + size));
+    });
 }
 
 // Expands the whole CR LF report of `kind` (every line kept), block by block
 // into a buffer twice the block's size, as the filter does, with `version`.
 void expansion_of(benchmark::State& state, report_kind kind, const char* version) {
-    const vector_kernels* table = kernels_named(version);
-    if (table == nullptr) {
-        state.SkipWithError("this processor cannot run this version");
+    const vector_kernels* table = table_or_skip(state, version);
+    if (table == nullptr)
         return;
-    }
     const std::string& report = crlf_report_of(kind);
     const std::string& bytes = padded(report);
     std::string expanded(2 * default_block_size + vector_slack, '\0');
-    for (auto _ : state) {
-        for (std::size_t position = 0; position < report.size(); position += default_block_size) {
-            const std::size_t size = std::min(default_block_size, report.size() - position);
-            const std::string_view block(bytes.data() + position, size);
-            benchmark::DoNotOptimize(table->expand_line_ends(block, false, expanded.data(),
-                                                             2 * default_block_size));
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(report.size()));
+    for_each_block(state, report, default_block_size, [&](std::size_t position, std::size_t size) {
+        const std::string_view block(bytes.data() + position, size);
+        benchmark::DoNotOptimize(
+            table->expand_line_ends(block, false, expanded.data(), 2 * default_block_size));
+    });
 }
 
 // Filters one line of as many MiB as the benchmark's argument, 'x' to its

@@ -10,9 +10,16 @@
 #            standalone report-filter.exe and README.txt.
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
-# `sha256sum -c` reads.  Every file in a package carries the time of
-# REPORT_FILTER_SOURCE_DATE_EPOCH (cmake/source_date.cmake), so two builds of
-# one commit give the same bytes; a SOURCE_DATE_EPOCH given to cpack wins.
+# `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
+# by whomever it is made: the packaging sets what it needs itself rather
+# than take it from the caller's environment:
+#   - every file carries the time REPORT_FILTER_SOURCE_DATE_EPOCH
+#     (cmake/source_date.cmake); a SOURCE_DATE_EPOCH given to cpack wins;
+#   - the time zone is UTC, for the zips, which store local times (these
+#     two in CPackPerPackage.cmake, below);
+#   - folders are rwxr-xr-x, files rw-r--r-- or, the programs, rwxr-xr-x,
+#     and the members of a .deb rw-r--r--, whatever the umask
+#     (cmake/package_steps.cmake).
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,22 +31,28 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shorter copies of survey modelling report
 set(CPACK_STRIP_FILES ON)
 # Packages come out in the build tree's packages/ folder.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-# Folders in a package are rwxr-xr-x whatever the builder's umask.
+# Folders in a package are rwxr-xr-x whatever the builder's umask: those the
+# install step makes, and those the generators make (package_steps.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-# cpack reads this file before each package: what is set here, and what
+# The steps before and after each package, and what they need.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+set(CPACK_REPORT_FILTER_DEB_MODES ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.sh)
+# cpack reads this file first, before each package: the archive writers
+# and strip (the .exe's header) take the time from SOURCE_DATE_EPOCH, the
+# zip writer its local time from TZ.  REPORT_FILTER_PACKING tells the
+# configure step that cpack's install step may run (source_date.cmake) that
+# this SOURCE_DATE_EPOCH is cpack's own, not one given to it.  Then what
 # cmake/package_contents.cmake chooses for each kind of package.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackPerPackage.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "")
-# CPack's archive writers take the files' times from the environment's
-# SOURCE_DATE_EPOCH.
-if(REPORT_FILTER_SOURCE_DATE_EPOCH)
-  file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
-    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-    "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
-    "endif()\n")
-endif()
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} ${REPORT_FILTER_SOURCE_DATE_EPOCH})\n"
+  "endif()\n"
+  "set(ENV{TZ} UTC)\n"
+  "set(ENV{REPORT_FILTER_PACKING} 1)\n")
 if(report_filter_static_program)
   file(APPEND ${CPACK_PROJECT_CONFIG_FILE}
     "include(${CMAKE_CURRENT_LIST_DIR}/package_contents.cmake)\n")

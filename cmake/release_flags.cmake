@@ -61,23 +61,23 @@ else()
   add_compile_options(-fstack-clash-protection)
   # Relocations resolved at the start, then read-only (full RELRO).
   add_link_options(-Wl,-z,relro -Wl,-z,now)
-  # Control-flow protection where the processor has it: indirect branches
-  # only to marked targets, and returns checked (CET on x86-64; BTI and
-  # pointer authentication on arm64).  The marks cost no instruction on a
-  # processor without the feature.
+  # Control-flow protection: only what can take effect on the systems the
+  # packages are for (Debian 12: Linux 6.1, glibc 2.36).
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    add_compile_options(-fcf-protection=full)
-    # The linker marks the program only where every object is marked, and
-    # Debian 12's C start files (crti.o and the like) are not, though their
-    # code keeps calls and returns paired: the shadow stack is claimed for
-    # them.  IBT is not: their _init, which the loader calls indirectly,
-    # has no end-branch instruction.  Start files that carry both marks
-    # give the program both without this.
-    add_link_options(-Wl,-z,shstk)
+    # None on x86-64.  A CET mark (IBT, SHSTK) takes effect only where every
+    # object of the program carries it, the C library's start files too, and
+    # where the C library and kernel switch the feature on: Debian 12's start
+    # files carry no mark and its kernel and C library enable neither, so the
+    # end-branch instructions and marks would be claims that never act.
+    # Said explicitly, whatever the compiler's own default.
+    add_compile_options(-fcf-protection=none)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    # Not forced at the link (-z force-bti) for the same reason as IBT: the
-    # start files' _init has no BTI landing pad, and a processor with BTI
-    # would fault on the loader's call of it.
-    add_compile_options(-mbranch-protection=standard)
+    # Return addresses signed and checked (pointer authentication): it needs
+    # no mark, and runs on every processor with PAC under a kernel that
+    # enables it (Linux 5.0 and later do); elsewhere its instructions are
+    # no-ops.  No BTI: the kernel guards a program's pages only when the
+    # program is marked, which the linker does only when every object is,
+    # and Debian 12's start files are not.
+    add_compile_options(-mbranch-protection=pac-ret)
   endif()
 endif()

@@ -121,17 +121,43 @@ protected:
         if (runs_as_nobody(plan)) {
             // The build folder may be closed to other users; a copy is not.
             plan.program = (base / "report-filter").string();
-            if (!fs::exists(plan.program)) {
-                fs::copy_file(REPORT_FILTER_PROGRAM, plan.program);
-                fs::permissions(plan.program, fs::perms::owner_all | fs::perms::group_exec |
-                                                  fs::perms::others_exec |
-                                                  fs::perms::others_read | fs::perms::group_read);
-            }
+            if (!fs::exists(plan.program))
+                copy_program_for_others();
         }
         plan.folder = work;
         plan.out_capture = base / "out";
         plan.err_capture = base / "err";
         return start_program(plan);
+    }
+
+    // Copies the program into base, which others may enter, as
+    // base/report-filter, open to all.  An emulated program is started by a
+    // script that names the emulator and the program in the build's folders:
+    // the copy is a script naming copies of both.
+    void copy_program_for_others() const {
+        const fs::path program = base / "report-filter";
+#if REPORT_FILTER_EMULATED
+        copy_open_to_all(REPORT_FILTER_EMULATOR, base / "emulator");
+        copy_open_to_all(REPORT_FILTER_BUILT_PROGRAM, base / "report-filter.program");
+        write_file(program, "#!/bin/sh\nexec '" + (base / "emulator").string() + "' '" +
+                                REPORT_FILTER_EMULATOR_ARGUMENT + "' '" +
+                                (base / "report-filter.program").string() + "' \"$@\"\n");
+        open_to_all(program);
+#else
+        copy_open_to_all(REPORT_FILTER_PROGRAM, program);
+#endif
+    }
+
+    // Gives everyone the right to read and run `file`.
+    static void open_to_all(const fs::path& file) {
+        fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    // Copies `from` to `to`, open to all.
+    static void copy_open_to_all(const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to);
+        open_to_all(to);
     }
 
     // Waits for a started program and collects what it did.

@@ -422,11 +422,15 @@ TEST(VectorVersions, Avx512OnlyWithTheInstructionsAndTheSavedRegisters) {
 // Whether the AVX-512 table is tested here: on a processor that runs it,
 // every test run with each table (every room, guard pages, the counting
 // table) runs with it too, and a pass chooses it; elsewhere this test says
-// so in the output.  It says so rather than skipping: the 32-bit Windows
-// test program ends in a crash at a skipped test under wine32 on qemu,
-// where this test always runs without AVX-512.
+// so in the output (CI fails a run that says so where /proc/cpuinfo names
+// AVX-512 F, BW and VL).  It says so rather than skipping: the 32-bit
+// Windows test program ends in a crash at a skipped test under wine32 on
+// qemu.  The 32-bit build holds no AVX-512 table at all (instruction_sets.hpp).
 TEST(VectorVersions, Avx512IsTestedWhereTheProcessorRunsIt) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__i386__)
+    EXPECT_EQ(kernels_named("avx512"), nullptr);
+    std::printf("the 32-bit build holds no avx512 table: AVX2 is its widest\n");
+#elif defined(__x86_64__)
     if (kernels_named("avx512") == nullptr) {
         std::printf("this processor or its system does not run AVX-512 (F, BW, VL): "
                     "the avx512 table is not tested here\n");
