@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "copies.hpp"
 #include "report_files.hpp"
 #include "section_filter.hpp"
+#include "system_errors.hpp"
 
 #ifndef REPORT_FILTER_VERSION
 #define REPORT_FILTER_VERSION "unknown"
@@ -128,14 +128,13 @@ new_file create_beside(const path_char* copy) {
 
 // Filters the open `input` into `copy` whole or not at all: into a new
 // file beside it, closed, then moved over the copy's name; on any failure
-// the new file is removed and an existing copy stays as it was.  Returns
-// the exit status.
+// the new file is removed and an existing copy stays as it was.  Only a
+// copy that `replaces` an earlier one is settled on the disk first: that is
+// the file a crash could otherwise leave empty, and settling every new copy
+// would make a folder of small reports ten times slower.  Returns the exit
+// status.
 int filter_whole(opened_stream& input, const path_char* input_path, const path_char* copy,
-                 run_figures& figures) {
-    // Only a copy that replaces an earlier one is settled on the disk first:
-    // that is the file a crash could otherwise leave empty, and settling
-    // every new copy would make a folder of small reports ten times slower.
-    const bool replaces = facts_of_path(copy).known;
+                 bool replaces, run_figures& figures) {
     new_file file = create_beside(copy);
     if (file.opened.error != 0) {
         report_error(copy, file.opened.error);
@@ -221,7 +220,7 @@ int print_and_close(const char* text) {
                       : close_error != 0           ? close_error
                                                    : EIO;
     if (!reader_has_gone(error))
-        report({}, std::string("standard output: ") + std::strerror(error));
+        report({}, std::string("standard output: ") + error_text(error));
     return exit_failure;
 }
 
@@ -242,13 +241,15 @@ int filter_file(const path_char* input_path, const path_char* output_path,
         report(output_path, "input and output are the same file");
         return exit_failure;
     }
-    if (rules.may_replace && !argument_is(output_path, "-") &&
-        facts_of_path(output_path).known && !rules.may_replace(input_path, output_path)) {
+    const bool to_a_file = !argument_is(output_path, "-");
+    const bool replaces =
+        to_a_file && (rules.may_replace || rules.whole) && facts_of_path(output_path).known;
+    if (rules.may_replace && replaces && !rules.may_replace(input_path, output_path)) {
         report(output_path, rules.refusal);
         return exit_failure;
     }
-    if (rules.whole && !argument_is(output_path, "-"))
-        return filter_whole(input, input_path, output_path, figures);
+    if (rules.whole && to_a_file)
+        return filter_whole(input, input_path, output_path, replaces, figures);
     opened_stream output = open_output(output_path);
     if (output.error != 0) {
         report_error(output_path, output.error);

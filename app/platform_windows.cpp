@@ -145,18 +145,21 @@ int error_of_last_call() {
     return error != 0 ? error : EIO;
 }
 
-// Writes all of `bytes` to descriptor `descriptor`.  Returns 0 or the errno
-// of the failed write.
-int write_all(int descriptor, std::string_view bytes) {
+// Writes all of `bytes` to `handle` with the system's own write, as the C
+// runtime's does in binary mode, so that a failure is named from the
+// system's code: a disk that fills takes the bytes that fit, and the next
+// write fails with ERROR_DISK_FULL, where the C runtime calls the short
+// write a failure named from whatever code the thread last held ("Bad file
+// descriptor", under wine).  Returns 0 or the errno of the failed write.
+int write_all(HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
-        const auto count = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-        clear_errors();
-        const int put = _write(descriptor, bytes.data(), count);
-        if (put < 0)
-            return error_of_failed_call();
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD put = 0;
+        if (WriteFile(handle, bytes.data(), count, &put, nullptr) == 0)
+            return error_of_last_call();
         if (put == 0)
             return ENOSPC;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+        bytes.remove_prefix(put);
     }
     return 0;
 }
@@ -421,10 +424,10 @@ bool is_windows_console(std::FILE* stream) {
 int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
     if (encoding != text_encoding::eight_bit)
         return show_units(stream, bytes, encoding);
-    const int descriptor = _fileno(stream);
+    const HANDLE console = handle_of(stream);
     int error = 0;
-    write_in_pieces(bytes, [descriptor, &error](std::string_view piece) {
-        error = write_all(descriptor, piece);
+    write_in_pieces(bytes, [console, &error](std::string_view piece) {
+        error = write_all(console, piece);
         return error == 0 ? piece.size() : 0;
     });
     return error;
@@ -437,23 +440,8 @@ int finish_on_console(std::FILE* stream) {
 }
 
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
-    // The system's own write, as the C runtime's does in binary mode, one
-    // write a block; called here so that its failure is named from its own
-    // code.  A disk that fills takes the bytes that fit, and the next write
-    // fails with ERROR_DISK_FULL, where the C runtime calls the short write
-    // a failure named from whatever code the thread last held ("Bad file
-    // descriptor", under wine).
-    const HANDLE handle = handle_of(stream);
-    while (!bytes.empty()) {
-        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD put = 0;
-        if (WriteFile(handle, bytes.data(), count, &put, nullptr) == 0)
-            return error_of_last_call();
-        if (put == 0)
-            return ENOSPC;
-        bytes.remove_prefix(put);
-    }
-    return 0;
+    // One write a block, straight to the file, pipe or terminal.
+    return write_all(handle_of(stream), bytes);
 }
 
 void reserve_standard_streams() {
