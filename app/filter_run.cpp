@@ -9,6 +9,7 @@
 #include "report_files.hpp"
 #include "section_filter.hpp"
 #include "system_errors.hpp"
+#include "whole_file.hpp"
 
 #ifndef REPORT_FILTER_VERSION
 #define REPORT_FILTER_VERSION "unknown"
@@ -72,83 +73,33 @@ report_sink counted(report_sink sink, std::uint64_t& written) {
     }};
 }
 
-// Filters the open `input` into `output`, then has the output settled on
-// the disk when `settle` says so and closes it, checked; failures are
-// reported against input_path or output_name.  Returns the exit status.
-int filter_pass(opened_stream& input, const path_char* input_path, stream_ptr output,
-                const path_char* output_name, bool settle, run_figures& figures) {
-    const text_rules rules = prepare_streams(input.stream.get(), output.get());
+// Filters the open `input` into `output`, which it leaves open; a failure
+// is reported against input_path or output_name.  Returns the exit status.
+int filter_into(opened_stream& input, const path_char* input_path, std::FILE* output,
+                const path_char* output_name, run_figures& figures) {
+    const text_rules rules = prepare_streams(input.stream.get(), output);
     const filter_outcome outcome =
         filter_report(counted(source_of(input.stream.get()), figures.read),
-                      counted(sink_of(output.get()), figures.written), {.rules = rules});
+                      counted(sink_of(output), figures.written), {.rules = rules});
     input.stream.reset();
-    int settle_error = 0;
-    if (settle && outcome.failure == stream_failure::none)
-        settle_error = settle_on_disk(output.get());
-    const int close_error = close_output(std::move(output));
     if (outcome.failure != stream_failure::none) {
         report_failed_pass(outcome, input_path, output_name);
-        return exit_failure;
-    }
-    const int error = settle_error != 0 ? settle_error : close_error;
-    if (error != 0) {
-        if (!reader_has_gone(error))
-            report_error(output_name, error);
         return exit_failure;
     }
     return exit_success;
 }
 
-// The new file that a copy is written into before it takes the copy's name.
-struct new_file {
-    path_string path;
-    opened_stream opened;
-};
-
-// Creates the new file for `copy` beside it, under a name that no file
-// has: a name taken (by another run, or a file left by one that was
-// killed) is passed over for the next.
-new_file create_beside(const path_char* copy) {
-    constexpr unsigned tries = 8;
-    new_file file;
-    for (unsigned attempt = 0; attempt < tries; ++attempt) {
-        file.path = partial_copy_path(path_view(copy), run_number(), attempt);
-        errno = 0;
-        std::FILE* stream = create_new_file(file.path.c_str());
-        if (stream != nullptr) {
-            file.opened = {stream_ptr(stream), 0};
-            return file;
-        }
-        file.opened.error = errno != 0 ? errno : EIO;
-        if (file.opened.error != EEXIST)
-            break;
-    }
-    return file;
-}
-
-// Filters the open `input` into `copy` whole or not at all: into a new
-// file beside it, closed, then moved over the copy's name; on any failure
-// the new file is removed and an existing copy stays as it was.  Only a
-// copy that `replaces` an earlier one is settled on the disk first: that is
-// the file a crash could otherwise leave empty, and settling every new copy
-// would make a folder of small reports ten times slower.  Returns the exit
-// status.
-int filter_whole(opened_stream& input, const path_char* input_path, const path_char* copy,
-                 bool replaces, run_figures& figures) {
-    new_file file = create_beside(copy);
-    if (file.opened.error != 0) {
-        report_error(copy, file.opened.error);
-        return exit_failure;
-    }
-    const int status =
-        filter_pass(input, input_path, std::move(file.opened.stream), copy, replaces, figures);
-    if (status != exit_success) {
-        remove_file(file.path.c_str());
+// Filters the open `input` into `output`, written in place, and closes the
+// output, checked.  Returns the exit status.
+int filter_in_place(opened_stream& input, const path_char* input_path, stream_ptr output,
+                    const path_char* output_name, run_figures& figures) {
+    const int status = filter_into(input, input_path, output.get(), output_name, figures);
+    const int close_error = close_output(std::move(output));
+    if (status != exit_success)
         return status;
-    }
-    if (const int error = move_over(file.path.c_str(), copy); error != 0) {
-        remove_file(file.path.c_str());
-        report_error(copy, error);
+    if (close_error != 0) {
+        if (!reader_has_gone(close_error))
+            report_error(output_name, close_error);
         return exit_failure;
     }
     return exit_success;
@@ -248,14 +199,24 @@ int filter_file(const path_char* input_path, const path_char* output_path,
         report(output_path, rules.refusal);
         return exit_failure;
     }
-    if (rules.whole && to_a_file)
-        return filter_whole(input, input_path, output_path, replaces, figures);
+    if (rules.whole && to_a_file) {
+        // Asked above where it exists: from here on no file that appears
+        // at the output's name may be replaced unless one was agreed to.
+        const whole_rules whole = {
+            .rule = replaces || !rules.may_replace ? replacing::allowed : replacing::refused,
+            .refusal = rules.refusal};
+        return write_whole(output_path, whole, facts_of_stream(input.stream.get()),
+                           [&](std::FILE* stream) {
+                               return filter_into(input, input_path, stream, output_path,
+                                                  figures);
+                           });
+    }
     opened_stream output = open_output(output_path);
     if (output.error != 0) {
         report_error(output_path, output.error);
         return exit_failure;
     }
-    return filter_pass(input, input_path, std::move(output.stream), output_path, false, figures);
+    return filter_in_place(input, input_path, std::move(output.stream), output_path, figures);
 }
 
 int filter_each_beside(const std::vector<path_string>& paths, const replace_check& may_replace,
