@@ -1,0 +1,30 @@
+#include "messages.hpp"
+
+#include <string>
+
+#include "console.hpp"
+#include "options.hpp"
+#include "system_errors.hpp"
+
+void report(path_view path, std::string_view text) {
+    std::string line;
+    if (!path.empty()) {
+        line.append(path_for_report(path));
+        line.append(": ");
+    }
+    line.append(text);
+    line.push_back('\n');
+    write_to_standard_error(line);
+}
+
+void report_error(path_view path, int error) {
+    report(path, error_text(error));
+}
+
+void report_usage_error(std::string_view text) {
+    std::string message = "report-filter: ";
+    message.append(text);
+    message.push_back('\n');
+    message.append(usage_text());
+    write_to_standard_error(message);
+}
