@@ -60,26 +60,6 @@ const option_spec* short_option(path_char letter) {
     return nullptr;
 }
 
-void set(command_line& line, option what) {
-    switch (what) {
-    case option::beside:
-        line.beside = true;
-        break;
-    case option::force:
-        line.force = true;
-        break;
-    case option::verbose:
-        line.verbose = true;
-        break;
-    case option::help:
-        line.help = true;
-        break;
-    case option::version:
-        line.version = true;
-        break;
-    }
-}
-
 // Reads one argument that starts with "-" and is more than that: a long
 // option, or short option letters.  Returns false when it holds one that
 // is no option.
@@ -88,14 +68,14 @@ bool read_option(path_view argument, command_line& line) {
         const option_spec* spec = long_option(argument);
         if (spec == nullptr)
             return false;
-        set(line, spec->what);
+        line.*(spec->sets) = true;
         return true;
     }
     for (std::size_t i = 1; i < argument.size(); ++i) {
         const option_spec* spec = short_option(argument[i]);
         if (spec == nullptr)
             return false;
-        set(line, spec->what);
+        line.*(spec->sets) = true;
     }
     return true;
 }
@@ -111,7 +91,7 @@ const std::string& usage_text() {
             names.append("--").append(spec.long_name);
             names.resize(help_column, ' ');
             made.append(names).append(spec.help);
-            if (spec.what == option::help)
+            if (spec.sets == &command_line::help)
                 made.append(system_help_note);
             made.push_back('\n');
         }

@@ -14,37 +14,6 @@
 
 #include "platform.hpp"
 
-// What an option asks for.
-enum class option {
-    beside,   // each report's copy beside it
-    force,    // --beside may replace an existing copy
-    verbose,  // one line for each copy written
-    help,
-    version,
-};
-
-struct option_spec {
-    option what;
-    std::string_view long_name;  // without its "--"
-    char short_name;             // 0: none
-    std::string_view help;       // its line in the usage text
-};
-
-inline constexpr option_spec option_table[] = {
-    {option::beside, "beside", 0, "write each REPORT's copy beside it, as NAME.filtered.EXT"},
-    {option::force, "force", 'f', "with --beside, replace an existing copy"},
-    {option::verbose, "verbose", 'v',
-     "name each copy written and how much of its report it holds"},
-    {option::help, "help", 'h', "print this text and exit"},
-    {option::version, "version", 0, "print the version and exit"},
-};
-
-// The version line that --version prints.
-extern const char* const version_text;
-
-// The usage text that --help prints, made from option_table.
-const std::string& usage_text();
-
 // What the command line says: the options given, the paths in their
 // order, and the first argument that looked like an option but is none.
 struct command_line {
@@ -56,6 +25,29 @@ struct command_line {
     std::vector<path_string> paths;
     std::string unknown_option;  // as an error report shows it; "" when none
 };
+
+// One option: its names and its line in the usage text, and what it sets.
+struct option_spec {
+    std::string_view long_name;  // without its "--"
+    char short_name;             // 0: none
+    bool command_line::*sets;
+    std::string_view help;
+};
+
+inline constexpr option_spec option_table[] = {
+    {"beside", 0, &command_line::beside, "write each REPORT's copy beside it, as NAME.filtered.EXT"},
+    {"force", 'f', &command_line::force, "with --beside, replace an existing copy"},
+    {"verbose", 'v', &command_line::verbose,
+     "name each copy written and how much of its report it holds"},
+    {"help", 'h', &command_line::help, "print this text and exit"},
+    {"version", 0, &command_line::version, "print the version and exit"},
+};
+
+// The version line that --version prints.
+extern const char* const version_text;
+
+// The usage text that --help prints, made from option_table.
+const std::string& usage_text();
 
 // Reads `arguments`, the arguments after the program's name.
 command_line parse_command_line(std::span<path_char* const> arguments);
