@@ -280,12 +280,11 @@ std::wstring normalised_path(const wchar_t* path) {
     };
     if (std::wstring whole = long_name(full); !whole.empty())
         return whole;
+    // The folder keeps its last \ (C:\Surveys\), and so does its long name.
     const std::size_t name = name_start(std::wstring_view(full));
-    std::wstring folder = name == 0 ? std::wstring() : long_name(full.substr(0, name));
+    const std::wstring folder = name == 0 ? std::wstring() : long_name(full.substr(0, name));
     if (folder.empty())
         return full;
-    if (!ends_a_folder_name(folder.back()))
-        folder.push_back(L'\\');
     return folder + full.substr(name);
 }
 

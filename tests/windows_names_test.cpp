@@ -145,4 +145,39 @@ TEST_F(CommandLine, MissingReportsInOtherSpellingsAreReportedOnce) {
                              {"report.txt", report}, {"report.filtered.txt", copy_of(report)}}));
 }
 
+// A folder named by its short name, for files that exist and for names
+// that do not: the folder's long name decides.
+TEST_F(CommandLine, AFolderByItsShortNameIsTheFolder) {
+    const fs::path folder_path = folder / "a long folder name";
+    fs::create_directories(folder_path);
+    write_file(folder_path / "run.txt", report_two);
+    const std::string short_folder = short_name_of(folder_path);
+    if (short_folder.empty() || short_folder == "a long folder name")
+        GTEST_SKIP() << "this volume gives no short names";
+    const program_run r =
+        run({"--beside", short_folder + "\\missing.txt", "a long folder name\\MISSING.txt",
+             short_folder + "\\run.filtered.txt", "a long folder name\\run.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, as_written(short_folder + "\\missing.txt: No such file or directory\n"));
+    EXPECT_EQ(read_file(folder_path / "run.filtered.txt"), copy_of(report_two));
+    EXPECT_FALSE(fs::exists(folder_path / "run.filtered.filtered.txt"));
+}
+
+// A report whose whole path is longer than the 260 characters of Windows'
+// old limit: its name is normalised in full, and its copy named after it.
+TEST_F(CommandLine, APathLongerThanTheOldLimitIsNormalisedInFull) {
+    const std::string deep = std::string(120, 'd') + "\\" + std::string(120, 'e');
+    std::error_code failed;
+    fs::create_directories(folder / deep, failed);
+    if (failed)
+        GTEST_SKIP() << "no paths this long here: " << failed.message();
+    write_file(folder / deep / "report.txt", report_two);
+    const fs::path report_path = fs::absolute(folder / deep / "report.txt");
+    ASSERT_GT(report_path.native().size(), 260u);
+    const program_run r = run({"--beside", report_path.string() + ".", report_path.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(folder / deep / "report.filtered.txt"), copy_of(report_two));
+}
+
 }  // namespace
