@@ -28,7 +28,8 @@ int program_main(int argc, path_char** argv) {
     const std::span<path_char* const> paths(argv + 1, argc > 1 ? argc - 1 : 0);
     if (at_the_desktop(console_start_facts()))
         return run_at_the_desktop(paths);
-    return run_plan(plan_of_command_line(parse_command_line(paths), is_pipe_or_file(stdin)));
+    const auto input_holds_a_report = [] { return is_pipe_or_file(stdin); };
+    return run_plan(plan_of_command_line(parse_command_line(paths), input_holds_a_report));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ plan plan_of(std::vector<job> jobs, bool tell_written) {
 
 }  // namespace
 
-plan plan_of_command_line(const command_line& line, bool input_holds_a_report) {
+plan plan_of_command_line(const command_line& line, bool (*input_holds_a_report)()) {
     // A mistyped option is named even beside --help: the usage follows it.
     if (!line.unknown_option.empty())
         return usage_error("unknown option '" + line.unknown_option + "'");
@@ -136,7 +136,7 @@ plan plan_of_command_line(const command_line& line, bool input_holds_a_report) {
         return usage_error(std::to_string(line.paths.size()) +
                            " paths given, where INPUT and OUTPUT are at most two; to filter "
                            "each REPORT into a copy beside it, use --beside");
-    if (line.paths.empty() && !input_holds_a_report)
+    if (line.paths.empty() && !input_holds_a_report())
         return usage_error("no INPUT given, and standard input is no pipe or file");
     const path_string dash(1, path_char('-'));
     job only{line.paths.empty() ? dash : line.paths[0], line.paths.size() < 2 ? dash : line.paths[1],

@@ -51,9 +51,10 @@ struct plan {
 inline constexpr const char* kept_without_force = "exists already, not replaced without --force";
 inline constexpr const char* kept_at_the_desktop = "not replaced";
 
-// Returns the plan of a run from the command line `line`; a report may
-// come from standard input when `input_holds_a_report` (a pipe or a file).
-plan plan_of_command_line(const command_line& line, bool input_holds_a_report);
+// Returns the plan of a run from the command line `line`; where no path is
+// given, a report comes from standard input when `input_holds_a_report`
+// says so (a pipe or a file), asked only then.
+plan plan_of_command_line(const command_line& line, bool (*input_holds_a_report)());
 
 // Returns the plan of a start at the desktop with `paths` (the arguments
 // after the program's name, every one of them a path): the usage, --help

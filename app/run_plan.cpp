@@ -129,7 +129,12 @@ int run_job(const job& work, bool tell_written) {
         report_error(work.input, input.error);
         return exit_failure;
     }
-    const file_facts output_facts = facts_of_output(work.output.c_str());
+    // A file written whole leaves whatever holds its name alone until the
+    // rename, and the input with it, however the name leads to it: only an
+    // output written in place, or one that a person is asked about, is
+    // examined first.
+    const bool examined = work.how == writing::in_place || work.how == writing::whole_asks_first;
+    const file_facts output_facts = examined ? facts_of_output(work.output.c_str()) : file_facts{};
     if (is_same_file(input_facts, output_facts)) {
         report(work.output, "input and output are the same file");
         return exit_failure;

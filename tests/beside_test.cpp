@@ -196,6 +196,25 @@ TEST_F(CommandLine, AReportThroughALinkIsTheReport) {
     EXPECT_EQ(entries(), after);
 }
 
+// A copy's name that leads to the report itself (a hard link, left by hand
+// or by another tool): without --force it is kept; with it, the name gets
+// the copy, and the report, which the copy never touched, stays byte for
+// byte.
+TEST_F(CommandLine, ACopysNameThatLeadsToTheReportNeverDamagesIt) {
+    fs::create_hard_link(folder / "report.txt", folder / "report.filtered.txt");
+    const program_run kept = run({"--beside", "report.txt"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              as_written("report.filtered.txt: exists already, not replaced without --force\n"));
+    EXPECT_EQ(entries(), (std::map<std::string, std::string>{{"report.txt", report},
+                                                             {"report.filtered.txt", report}}));
+    const program_run forced = run({"--beside", "-f", "report.txt"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.err, "");
+    EXPECT_EQ(entries(), (std::map<std::string, std::string>{
+                             {"report.txt", report}, {"report.filtered.txt", copy_of(report)}}));
+}
+
 // Elsewhere than on Windows the shell expands wildcards: a * that reaches
 // the program is part of a name (windows_names_test: Windows' own).
 TEST_F(CommandLine, AWildcardLeftByTheShellIsAName) {
