@@ -49,6 +49,13 @@ std::basic_string<Char> filtered_copy_path(std::basic_string_view<Char> report) 
     return copy;
 }
 
+// Returns `c` with the letters A to Z as their small forms, as Windows'
+// file names match them.
+template <class Char>
+constexpr Char folded(Char c) {
+    return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c;
+}
+
 // Whether two paths are spelt alike; with `ignore_case` (Windows, whose
 // file names differ in case only as typed), letters A to Z match their
 // small forms.
@@ -57,11 +64,8 @@ bool same_spelling(std::basic_string_view<Char> a, std::basic_string_view<Char> 
                    bool ignore_case) {
     if (a.size() != b.size())
         return false;
-    const auto folded = [ignore_case](Char c) {
-        return ignore_case && c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c;
-    };
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (folded(a[i]) != folded(b[i]))
+        if (ignore_case ? folded(a[i]) != folded(b[i]) : a[i] != b[i])
             return false;
     return true;
 }
@@ -164,9 +168,6 @@ bool names_a_pattern(std::basic_string_view<Char> path) {
 // case alone in the order of their characters, so that the order is one.
 template <class Char>
 bool comes_before(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-    const auto folded = [](Char c) {
-        return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c;
-    };
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < common; ++i)
         if (folded(a[i]) != folded(b[i]))
