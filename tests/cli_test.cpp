@@ -253,7 +253,8 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     }
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"));
+    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>.\n"));
 }
 
 // A read that fails is a failure, not the end of the report: reading
