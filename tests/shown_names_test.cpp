@@ -1,0 +1,105 @@
+// Names as messages show them (shown_names.hpp): as they are when every
+// character is printable; quoted as the shell reads them back when one is
+// a control character or no text at all.  Pure rules, tested on every
+// system, for names in bytes and names in UTF-16 alike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "shown_names.hpp"
+
+namespace {
+
+// Returns `text`, ASCII, or UTF-8 given as bytes, widened unit for unit when
+// ASCII; the UTF-16 cases spell their units out.
+std::u16string units_of(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+struct shown_case {
+    const char* what;
+    std::string name;
+    std::string shown;
+};
+
+const shown_case byte_cases[] = {
+    {"an ordinary name", "survey.txt", "survey.txt"},
+    {"a path with folders", "d/sub/run42.txt", "d/sub/run42.txt"},
+    {"spaces and shell characters, as they were", "my run $1 (old)*.txt",
+     "my run $1 (old)*.txt"},
+    {"a single quote alone", "it's.txt", "it's.txt"},
+    {"a backslash alone", "a\\b.txt", "a\\b.txt"},
+    {"UTF-8 letters", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80.txt",
+     "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80.txt"},
+    {"a newline", "x\ny.txt", "'x'$'\\n''y.txt'"},
+    {"a newline first", "\nx", "''$'\\n''x'"},
+    {"a newline last", "x\n", "'x'$'\\n'"},
+    {"a run of controls in one escape", "a\r\n\tb", "'a'$'\\r\\n\\t''b'"},
+    {"the lettered escapes", "\a\b\t\n\v\f\r", "''$'\\a\\b\\t\\n\\v\\f\\r'"},
+    {"an escape byte, in octal", "\x1b[31mred", "''$'\\033''[31mred'"},
+    {"a NUL-free C0 byte and DEL", "a\x01" "b\x7f", "'a'$'\\001''b'$'\\177'"},
+    {"a C1 control, its UTF-8 bytes in octal", "a\xc2\x9b" "b", "'a'$'\\302\\233''b'"},
+    {"a byte that is no UTF-8", "caf\xe9.txt", "'caf'$'\\351''.txt'"},
+    {"a stray continuation byte", "a\x80", "'a'$'\\200'"},
+    {"a character cut short", "a\xe2\x82", "'a'$'\\342\\202'"},
+    {"an overlong form", "\xc0\xaf", "''$'\\300\\257'"},
+    {"an encoded surrogate", "\xed\xa0\x80", "''$'\\355\\240\\200'"},
+    {"past U+10FFFF", "\xf4\x90\x80\x80", "''$'\\364\\220\\200\\200'"},
+    {"a quote in a quoted name", "it's\n", "'it'\\''s'$'\\n'"},
+    {"a quote after an escape", "\n'", "''$'\\n'\\'''"},
+    {"a backslash in a quoted name, as it is", "a\\\n", "'a\\'$'\\n'"},
+    {"letters kept in a quoted name", "\xc3\xa9\n", "'\xc3\xa9'$'\\n'"},
+};
+
+TEST(ShownNames, NamesInBytes) {
+    for (const shown_case& c : byte_cases)
+        EXPECT_EQ(shown_name(std::string_view(c.name)), c.shown) << c.what;
+}
+
+TEST(ShownNames, NamesInUtf16) {
+    struct utf16_case {
+        const char* what;
+        std::u16string name;
+        std::string shown;
+    } const cases[] = {
+        {"an ordinary name", u"C:\\Reports\\survey.txt", "C:\\Reports\\survey.txt"},
+        {"letters in UTF-8", u"\u00e9t\u00e9 \u20ac.txt", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt"},
+        {"a surrogate pair, one character", u"\U0001F600.txt", "\xf0\x9f\x98\x80.txt"},
+        {"a newline", u"x\ny.txt", "'x'$'\\n''y.txt'"},
+        {"an escape", u"\x1b[2J", "''$'\\033''[2J'"},
+        {"a C1 control", u"a\u0085", "'a'$'\\302\\205'"},
+        {"a lone first half", std::u16string{u'a', char16_t(0xD800), u'b'},
+         "'a'$'\\uD800''b'"},
+        {"a lone second half", std::u16string(1, char16_t(0xDC7F)), "''$'\\uDC7F'"},
+        {"two first halves, the second paired",
+         std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+         "''$'\\uD83D''\xf0\x9f\x98\x80'"},
+        {"a first half at the end", std::u16string{u'x', char16_t(0xDBFF)}, "'x'$'\\uDBFF'"},
+        {"a quote in a quoted name", u"'\t", "''\\'''$'\\t'"},
+    };
+    for (const utf16_case& c : cases)
+        EXPECT_EQ(shown_name(std::u16string_view(c.name)), c.shown) << c.what;
+    // ASCII names are shown alike in either form.
+    for (const shown_case& c : byte_cases) {
+        const std::string_view name(c.name);
+        bool ascii = true;
+        for (const char ch : name)
+            ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+        if (ascii) {
+            EXPECT_EQ(shown_name(std::u16string_view(units_of(name))), c.shown) << c.what;
+        }
+    }
+}
+
+// A process's image name from the system is text, not quoted: a lone
+// surrogate is U+FFFD.
+TEST(ShownNames, Utf8OfUtf16) {
+    EXPECT_EQ(utf8_of(u"explorer.exe"), "explorer.exe");
+    EXPECT_EQ(utf8_of(u"\u00c9\U0001F600"), "\xc3\x89\xf0\x9f\x98\x80");
+    EXPECT_EQ(utf8_of(std::u16string{u'a', char16_t(0xDC00), u'b'}), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(utf8_of(u"a\nb"), "a\nb");
+}
+
+}  // namespace
