@@ -139,13 +139,12 @@ int write_all(HANDLE handle, std::string_view bytes) {
 std::FILE* open_path(const wchar_t* path, const char* mode) {
     // Opened in text mode, as every report file was; prepare_streams then
     // puts a stream that is not an input from a character device into
-    // binary mode.  A refusal is named from the system's code, as the C
-    // runtime calls a folder, or a file another program holds, a permission
-    // problem.
+    // binary mode.  The C runtime calls a folder, or a file that another
+    // program holds, a permission problem: that refusal is asked after.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     clear_errors();
     std::FILE* stream = _wfopen(path, wide_mode.c_str());
-    if (stream == nullptr && _doserrno != 0)
+    if (stream == nullptr && errno == EACCES && _doserrno != 0)
         errno = refused_access_error(path, static_cast<unsigned long>(_doserrno));
     return stream;
 }

@@ -91,6 +91,20 @@ TEST_F(Messages, NamesThatAreNoTextAreShownInOctal) {
     EXPECT_EQ(read_file(folder / copy), earlier_result);
 }
 
+// Only Windows keeps names for its devices: elsewhere aux.txt is a report
+// like any other, and its copy is written.
+TEST_F(Messages, DeviceNamesAreOrdinaryNamesElsewhere) {
+    if (on_windows)
+        GTEST_SKIP() << "Windows keeps these names";
+    write_file(folder / "aux.txt", report);
+    write_file(folder / "NUL.TXT", report);
+    const program_run r = run({"--beside", "aux.txt", "NUL.TXT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(folder / "aux.filtered.txt"), read_file(folder / "NUL.filtered.TXT"));
+    EXPECT_FALSE(read_file(folder / "aux.filtered.txt").empty());
+}
+
 #ifdef _WIN32
 
 // A file that another program holds open, as an editor does, without

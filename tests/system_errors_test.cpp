@@ -96,6 +96,9 @@ TEST(SystemErrors, NamesReservedForDevices) {
         const std::u16string units(bytes.begin(), bytes.end());
         EXPECT_EQ(names_reserved_device(std::u16string_view(units)), c.reserved) << c.path;
     }
+    // Only the view's own units count, not what follows it in memory.
+    EXPECT_TRUE(names_reserved_device(std::string_view("aux.txt/x", 7)));
+    EXPECT_TRUE(names_reserved_device(std::string_view("nul1", 3)));
     // A unit beyond ASCII is no letter of a device's name, however its low
     // byte reads.
     EXPECT_FALSE(names_reserved_device(std::u16string_view(u"\u0143UL.txt")));  // 0x143: 'C' + 0x100
