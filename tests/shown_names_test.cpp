@@ -69,6 +69,10 @@ const shown_case byte_cases[] = {
 TEST(ShownNames, NamesInBytes) {
     for (const shown_case& c : byte_cases)
         EXPECT_EQ(shown_name(std::string_view(c.name)), c.shown) << c.what;
+    // A name's last byte is its view's: a character it cuts is no text,
+    // whatever follows it in memory.
+    EXPECT_EQ(shown_name(std::string_view("\xc3\xa9", 1)), "''$'\\303'");
+    EXPECT_EQ(shown_name(std::string_view("\xf0\x9f\x98\x80", 3)), "''$'\\360\\237\\230'");
 }
 
 TEST(ShownNames, NamesInUtf16) {
@@ -89,6 +93,8 @@ TEST(ShownNames, NamesInUtf16) {
         {"the ends of a pair", std::u16string{char16_t(0xD800), char16_t(0xDC00), char16_t(0xDBFF),
                                               char16_t(0xDFFF)},
          "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"a first half before a unit past the second halves",
+         std::u16string{char16_t(0xDBFF), char16_t(0xE000)}, "''$'\\uDBFF''\xee\x80\x80'"},
         {"a second half before a first", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
          "''$'\\uDC00\\uD800'"},
         {"a C1 control's ends", u"\u0080\u009f", "''$'\\302\\200\\302\\237'"},
@@ -106,6 +112,10 @@ TEST(ShownNames, NamesInUtf16) {
     };
     for (const utf16_case& c : cases)
         EXPECT_EQ(shown_name(std::u16string_view(c.name)), c.shown) << c.what;
+    // A name's last unit is its view's: a first half there is alone, whatever
+    // follows it in memory.
+    const std::u16string pair = u"\U0001F600";
+    EXPECT_EQ(shown_name(std::u16string_view(pair.data(), 1)), "''$'\\uD83D'");
     // ASCII names are shown alike in either form.
     for (const shown_case& c : byte_cases) {
         const std::string_view name(c.name);
