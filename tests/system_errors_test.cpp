@@ -79,7 +79,7 @@ TEST(SystemErrors, NamesReservedForDevices) {
         {"nul:stream", true},
         {"COM1", true}, {"com9.log", true}, {"LPT1", true}, {"lpt9.txt", true},
         {"C:\\Reports\\aux.txt", true}, {"d/sub/Con.txt", true}, {"C:nul.txt", true},
-        {"C:/x\\lpt3", true},
+        {"C:/x\\lpt3", true}, {"a\\.\\nul", true}, {"ab.\\nul", true}, {"abc/aux.txt", true},
         {"COM0", false}, {"LPT0.txt", false}, {"COM10", false}, {"COMA", false},
         {"COM", false}, {"LPT", false}, {"CO", false}, {"", false},
         {"auxiliary.txt", false}, {"xaux.txt", false}, {"conx", false}, {"nul1", false},
