@@ -4,6 +4,7 @@
 
 #include "console.hpp"
 #include "keys.hpp"
+#include "messages.hpp"
 #include "plan.hpp"
 #include "run_plan.hpp"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "messages.hpp"
 #include "platform.hpp"
 
 // Closes a file stream when it goes out of scope; leaves the standard

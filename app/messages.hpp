@@ -1,11 +1,18 @@
-// What the program tells the user on standard error.  A failure with a
-// file is reported in one form: "PATH: TEXT", or just "TEXT" when the path
-// is empty; a mistake on the command line begins with the program's name.
+// The one form of every failure the program reports: the line
+// "PATH: TEXT" on standard error, or just "TEXT" when the path is empty,
+// the path shown as shown_names.hpp says, so that a message stays one line
+// and shows no byte that the terminal would act on; a mistake on the
+// command line begins with the program's name.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform.hpp"
+
+// Returns `path`, in the system's own characters, as a message shows it
+// (shown_names.hpp), in UTF-8.
+std::string path_for_report(path_view path);
 
 // Writes the one-line report "PATH: TEXT" to standard error.
 void report(path_view path, std::string_view text);

@@ -1,10 +1,16 @@
 #include "options.hpp"
 
+#include "messages.hpp"
+
 #ifndef REPORT_FILTER_VERSION
 #define REPORT_FILTER_VERSION "unknown"
 #endif
 
-const char* const version_text = "report-filter " REPORT_FILTER_VERSION "\n";
+// What --version prints: the version, and the licence as GNU tools name
+// theirs.
+const char* const version_text =
+    "report-filter " REPORT_FILTER_VERSION "\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n";
 
 namespace {
 

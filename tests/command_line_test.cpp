@@ -344,7 +344,8 @@ TEST_F(CommandLine, PathsOutsideTheAnsiCodePage) {
 }
 
 // The version line that --version prints.
-const std::string version_line = "report-filter " REPORT_FILTER_VERSION "\n";
+const std::string version_line = "report-filter " REPORT_FILTER_VERSION "\n"
+                                 "License MIT: <https://opensource.org/licenses/MIT>.\n";
 
 // The folder holds report.txt alone, as before the run: nothing was opened
 // for writing.

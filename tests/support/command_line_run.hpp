@@ -22,8 +22,8 @@ inline const std::string report_two =
     "two\nAPPARENT RESISTIVITIES\nleft out\nCOMPONENTS IN PROFILE FORMAT\n";
 inline const std::string folder_mark = "/";
 
-// What the C runtime says when a folder is opened as a file.
-inline const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";
+// What is said when a folder is opened as a file, on every system.
+inline const std::string folder_error = "Is a directory";
 
 // The copy the program writes of `text`.
 inline std::string copy_of(const std::string& text) {
