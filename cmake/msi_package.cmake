@@ -18,9 +18,11 @@
 #     before it, and wine's cmd stops its search at an empty entry: after
 #     an upgrade there, the program would be out of reach;
 #   - the conditions of the two components that hold them;
-#   - MachineFolder as an immediate action, just before CostFinalize:
-#     wixl marks it deferred, which no action before the script may be,
-#     and puts it first, before AppSearch, which finds MACHINEINSTALL.
+#   - MachineFolder as an immediate action, just before CostFinalize in
+#     both sequences: wixl marks it deferred, which no action before the
+#     script may be, puts it first, before AppSearch, which finds
+#     MACHINEINSTALL, and writes the rows of a sequence with a custom
+#     action in an order that varies from one run to the next;
 #
 # The same bytes from two builds: the product code, the package code and
 # the components' codes are derived from the version and the architecture
@@ -103,7 +105,7 @@ string(TIMESTAMP clock "%Y-%m-%d %H:%M:%S" UTC)
 set(msi ${work}/${name})
 run(${msi_faketime} -f "${clock}" ${msi_wixl} --arch ${ARCH} -o ${msi}
   -D Version=${VERSION} -D ProductCode=${product_code} -D PackageCode=${package_code}
-  -D Win64=${win64} -D ProgramFilesFolder=${program_files} -D "ForEveryUser=${for_every_user}"
+  -D Win64=${win64} -D ProgramFilesFolder=${program_files}
   -D ProgramGuid=${Program_code} -D UserPathGuid=${UserPath_code}
   -D SystemPathGuid=${SystemPath_code} -D SendToGuid=${SendTo_code}
   ${WXS})
@@ -124,8 +126,8 @@ run(${msi_msibuild} ${msi}
   -q "UPDATE Component SET Condition = 'NOT (${for_every_user})' WHERE Component = 'UserPath'"
   -q "UPDATE Component SET Condition = '${for_every_user}' WHERE Component = 'SystemPath'"
   -q "UPDATE CustomAction SET Type = 51 WHERE Action = 'MachineFolder'"
-  -q "UPDATE InstallExecuteSequence SET Sequence = 990 WHERE Action = 'MachineFolder'"
-  -q "UPDATE InstallUISequence SET Sequence = 990 WHERE Action = 'MachineFolder'")
+  -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('MachineFolder', '${for_every_user}', 990)"
+  -q "INSERT INTO InstallUISequence (Action, Condition, Sequence) VALUES ('MachineFolder', '${for_every_user}', 990)")
 # Called directly: the template's semicolon would split the argument in run().
 execute_process(COMMAND ${msi_msibuild} ${msi} -s "report-filter ${VERSION}"
   "the report-filter developers" "${platform};1033" "${package_code}"
