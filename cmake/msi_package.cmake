@@ -2,10 +2,9 @@
 # and its .sha256, made beside the zip from the same staged files: run by
 # cmake/package_steps.cmake after cpack has made the zip, or by hand:
 #   cmake -DSTAGED=DIR -DOUTPUT_DIR=DIR -DVERSION=1.2.0 -DARCH=x64
-#         -DWXS=cmake/report-filter.wxs -DLICENSE=LICENSE
-#         -DSOURCE_DATE_EPOCH=SECONDS -P cmake/msi_package.cmake
-# STAGED holds report-filter.exe and README.txt, and LICENSE.txt if the zip
-# has it; otherwise it is made from LICENSE, with CR LF line ends.
+#         -DWXS=cmake/report-filter.wxs -DSOURCE_DATE_EPOCH=SECONDS
+#         -P cmake/msi_package.cmake
+# STAGED holds the zip's report-filter.exe, README.txt and LICENSE.txt.
 #
 # Built with wixl (Debian: wixl), from cmake/report-filter.wxs; then msibuild
 # (msitools) adds what wixl 0.101 does not write:
@@ -33,7 +32,7 @@
 # source says: it runs under faketime (Debian: faketime) at that same time,
 # and msibuild then writes the package code.
 
-foreach(input STAGED OUTPUT_DIR VERSION ARCH WXS LICENSE SOURCE_DATE_EPOCH)
+foreach(input STAGED OUTPUT_DIR VERSION ARCH WXS SOURCE_DATE_EPOCH)
   if("${${input}}" STREQUAL "")
     message(FATAL_ERROR "msi_package.cmake: ${input} is not given")
   endif()
@@ -78,14 +77,8 @@ set(name report-filter-${VERSION}-${ARCH}.msi)
 set(work ${OUTPUT_DIR}/_msi-${ARCH})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/files)
-file(COPY ${STAGED}/report-filter.exe ${STAGED}/README.txt DESTINATION ${work}/files)
-if(EXISTS ${STAGED}/LICENSE.txt)
-  file(COPY ${STAGED}/LICENSE.txt DESTINATION ${work}/files)
-else()
-  file(READ ${LICENSE} licence)
-  string(REGEX REPLACE "\r?\n" "\r\n" licence "${licence}")
-  file(WRITE ${work}/files/LICENSE.txt "${licence}")
-endif()
+file(COPY ${STAGED}/report-filter.exe ${STAGED}/README.txt ${STAGED}/LICENSE.txt
+  DESTINATION ${work}/files)
 
 # run(COMMAND...): runs the command in ${work}/files, failing with its
 # output when it fails.
