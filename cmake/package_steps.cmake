@@ -8,7 +8,8 @@
 #     programs rwxr-xr-x;
 #   - after: the members of each .deb (debian-binary, control.tar.gz,
 #     data.tar.gz), written under the umask, marked rw-r--r-- in their
-#     headers (cmake/deb-member-modes.sh).
+#     headers (cmake/deb-member-modes.sh); after a Windows zip, the
+#     installer of the same staged files (cmake/msi_package.cmake).
 
 if(NOT DEFINED CPACK_PACKAGE_FILES)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
@@ -28,4 +29,15 @@ else()
       endif()
     endif()
   endforeach()
+  if(DEFINED CPACK_REPORT_FILTER_MSI_ARCH AND CPACK_GENERATOR STREQUAL "ZIP")
+    execute_process(COMMAND "${CPACK_REPORT_FILTER_CMAKE}"
+      "-DSTAGED=${CPACK_TEMPORARY_DIRECTORY}" "-DOUTPUT_DIR=${CPACK_PACKAGE_DIRECTORY}"
+      "-DVERSION=${CPACK_PACKAGE_VERSION}" "-DARCH=${CPACK_REPORT_FILTER_MSI_ARCH}"
+      "-DWXS=${CPACK_REPORT_FILTER_WXS}"
+      "-DSOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}" -P "${CPACK_REPORT_FILTER_MSI_SCRIPT}"
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "could not make the installer beside ${CPACK_PACKAGE_FILES}")
+    endif()
+  endif()
 endif()

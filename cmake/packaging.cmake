@@ -7,7 +7,9 @@
 #            and the changelog; the .deb's program is linked dynamically,
 #            the others' statically (cmake/package_contents.cmake);
 #   Windows: report-filter-VERSION-win64.zip or -win32.zip holding the
-#            standalone report-filter.exe, README.txt and LICENSE.txt.
+#            standalone report-filter.exe, README.txt and LICENSE.txt, and
+#            the installer of the same files, report-filter-VERSION-x64.msi
+#            or -x86.msi (cmake/msi_package.cmake).
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
 # `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
@@ -68,6 +70,24 @@ if(WIN32)
   # The .exe and its guide at the top of the zip: Windows' "Extract All"
   # already puts them in a folder named after the zip.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Beside the zip, the installer of the same files,
+  # report-filter-VERSION-x64.msi or -x86.msi (cmake/msi_package.cmake, run
+  # by package_steps.cmake once the zip is made), where its tools are
+  # installed; else configuring says so, and the zip is made alone.
+  find_program(REPORT_FILTER_WIXL wixl)
+  find_program(REPORT_FILTER_MSIBUILD msibuild)
+  find_program(REPORT_FILTER_FAKETIME faketime)
+  if(NOT REPORT_FILTER_WIXL OR NOT REPORT_FILTER_MSIBUILD OR NOT REPORT_FILTER_FAKETIME)
+    message(STATUS "no wixl, msibuild or faketime "
+      "(Debian: apt-get install wixl msitools faketime): no .msi")
+  elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_REPORT_FILTER_MSI_ARCH x64)
+  else()
+    set(CPACK_REPORT_FILTER_MSI_ARCH x86)
+  endif()
+  set(CPACK_REPORT_FILTER_CMAKE ${CMAKE_COMMAND})
+  set(CPACK_REPORT_FILTER_MSI_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/msi_package.cmake)
+  set(CPACK_REPORT_FILTER_WXS ${CMAKE_CURRENT_LIST_DIR}/report-filter.wxs)
 else()
   set(CPACK_GENERATOR DEB TGZ)
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
