@@ -1,8 +1,7 @@
 // Copies beside their reports: the name of each report's filtered copy,
 // which of the paths given are reports to filter (a report given with its
-// own copy is filtered once, from itself), the names of the new files that
-// a copy is written to before it takes the copy's name, and the paths that
-// a Windows wildcard names.  Rules only, on paths as strings, so that they
+// own copy is filtered once, from itself), and the paths that a Windows
+// wildcard names.  Rules only, on paths as strings, so that they
 // are tested on every system; the files are opened, moved and listed by
 // platform.hpp, and the runs made by filter_run.hpp.
 #pragma once
@@ -85,28 +84,6 @@ std::vector<std::size_t> reports_to_filter(const std::vector<std::basic_string_v
             reports.push_back(i);
     }
     return reports;
-}
-
-// Returns the name of the new file in which `copy` is written before it
-// takes the copy's name: beside it, in the same folder (a move within one
-// volume is one step), and told apart from the files of another run by
-// `run` (the process's number) and from earlier tries by `attempt`:
-// run42.filtered.txt.1f2e-0.partial.
-template <class Char>
-std::basic_string<Char> partial_copy_path(std::basic_string_view<Char> copy, unsigned long run,
-                                          unsigned attempt) {
-    std::string tail = ".";
-    const char* const digits = "0123456789abcdef";
-    std::string number;
-    do {
-        number.insert(number.begin(), digits[run % 16]);
-        run /= 16;
-    } while (run != 0);
-    tail += number + "-" + std::to_string(attempt) + ".partial";
-    std::basic_string<Char> path(copy);
-    for (const char c : tail)
-        path.push_back(static_cast<Char>(c));
-    return path;
 }
 
 // Whether the file's name in `path` (its last component) holds * or ?, the

@@ -21,6 +21,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include <winternl.h>
+#include <ntsecapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -143,6 +144,30 @@ void clear_errors() {
 int error_of_last_call() {
     const int error = errno_of_windows_error(GetLastError());
     return error != 0 ? error : EIO;
+}
+
+// Returns the errno for a failed MoveFileExW of a new file to `target`,
+// called at once, while the thread's last error is the move's.
+int error_of_failed_move(const wchar_t* target) {
+    (void)target;
+    return error_of_last_call();
+}
+
+// The new file that an interrupt removes (remove_on_interrupt).  The
+// console's handler runs in a thread of its own, which may come while the
+// main thread sets it: the flag is set only once the name is whole.
+wchar_t interrupted_file[32768];
+volatile LONG interrupt_removes = 0;
+
+// Removes the new file at Ctrl+C, Ctrl+Break or the closing of the console
+// window, then leaves the event to the system's own handler, which ends the
+// process as it would have.  The file is open and shared for deleting: it
+// goes when the process's handles close.
+BOOL WINAPI remove_at_console_event(DWORD event) {
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) &&
+        InterlockedCompareExchange(&interrupt_removes, 0, 0) != 0)
+        DeleteFileW(interrupted_file);
+    return FALSE;
 }
 
 // Writes all of `bytes` to `handle` with the system's own write, as the C
@@ -287,10 +312,14 @@ std::FILE* open_path(const wchar_t* path, const char* mode) {
 }
 
 std::FILE* create_new_file(const wchar_t* path) {
-    // CREATE_NEW: a file of that name is never opened.  Others may read the
-    // new file, and delete or rename it, as they could the copy it becomes.
-    const HANDLE handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // CREATE_NEW: a file of that name is never opened, and with
+    // FILE_FLAG_OPEN_REPARSE_POINT a link of that name is never followed to
+    // create its target.  The default security: the folder's inherited
+    // rights.  Others may read the new file, and delete or rename it, as
+    // they could the copy it becomes.
+    const HANDLE handle =
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = error_of_last_call();
         return nullptr;
@@ -309,6 +338,13 @@ std::FILE* create_new_file(const wchar_t* path) {
     return stream;
 }
 
+int give_permissions_of(std::FILE*, const file_facts&) {
+    // The rights the new file inherited from its folder are the ones a
+    // report there inherits; rights given to the report itself, beyond
+    // those, are not carried over (create_new_file).
+    return 0;
+}
+
 int settle_on_disk(std::FILE* stream) {
     // A write that the cache took may still fail on its way to the disk (a
     // full disk, a share that dropped): it fails here instead.
@@ -324,9 +360,13 @@ int close_file(std::FILE* stream) {
     return 0;
 }
 
-int move_over(const wchar_t* written, const wchar_t* copy) {
-    if (MoveFileExW(written, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return error_of_last_call();
+int move_new_file(const wchar_t* written, const wchar_t* target, bool may_replace) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails with
+    // ERROR_ALREADY_EXISTS on a name that any file holds, checked by the
+    // file system as the move is made.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (may_replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(written, target, flags) == 0)
+        return error_of_failed_move(target);
     return 0;
 }
 
@@ -334,8 +374,36 @@ void remove_file(const wchar_t* path) {
     DeleteFileW(path);
 }
 
-unsigned long run_number() {
-    return GetCurrentProcessId();
+int random_bytes(unsigned char* bytes, std::size_t size) {
+    // RtlGenRandom, advapi32.dll's SystemFunction036: the system's own
+    // source, in a DLL that the stack protector already needs.
+    while (size != 0) {
+        const auto count = static_cast<ULONG>(std::min<std::size_t>(size, 1u << 30));
+        if (RtlGenRandom(bytes, count) == FALSE)
+            return EIO;
+        bytes += count;
+        size -= count;
+    }
+    return 0;
+}
+
+std::size_t longest_name(const wchar_t*) {
+    // Every Windows file system takes 255 UTF-16 units in a name.
+    return 255;
+}
+
+void remove_on_interrupt(const wchar_t* path) {
+    static const bool caught = SetConsoleCtrlHandler(remove_at_console_event, TRUE) != 0;
+    (void)caught;
+    InterlockedExchange(&interrupt_removes, 0);
+    if (path == nullptr || std::wcslen(path) >= std::size(interrupted_file))
+        return;
+    std::wcscpy(interrupted_file, path);
+    InterlockedExchange(&interrupt_removes, 1);
+}
+
+void ignore_file_size_signal() {
+    // Windows has no limit on a file's size that ends a run.
 }
 
 int add_paths_named(const wchar_t* path, std::vector<std::wstring>& found) {
@@ -379,6 +447,24 @@ file_facts facts_of_path(const wchar_t* path) {
     if (handle == INVALID_HANDLE_VALUE)
         return {};
     const file_facts facts = facts_of_handle(handle);
+    CloseHandle(handle);
+    return facts;
+}
+
+file_facts facts_of_name(const wchar_t* path) {
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link is looked at itself, also when
+    // what it leads to is gone.
+    HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    file_facts facts = facts_of_handle(handle);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    facts.link = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+                 (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                 tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
     CloseHandle(handle);
     return facts;
 }

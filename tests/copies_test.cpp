@@ -78,17 +78,6 @@ TEST(Copies, AReportGivenWithItsOwnCopyIsFilteredOnceFromItself) {
     }
 }
 
-TEST(Copies, TheNewFileLiesBesideTheCopyUnderANameOfItsOwnForEachTry) {
-    EXPECT_EQ(partial_copy_path(std::string_view("C:\\s\\a.filtered.txt"), 0x1f2e, 0),
-              "C:\\s\\a.filtered.txt.1f2e-0.partial");
-    EXPECT_EQ(partial_copy_path(std::wstring_view(L"a.filtered"), 0, 3), L"a.filtered.0-3.partial");
-    std::set<std::string> names;
-    for (const unsigned long run : {1ul, 2ul, 17ul, 4294967295ul})
-        for (unsigned attempt = 0; attempt < 8; ++attempt)
-            names.insert(partial_copy_path(std::string_view("a.filtered.txt"), run, attempt));
-    EXPECT_EQ(names.size(), 4u * 8u);
-}
-
 TEST(Copies, OnlyAWildcardInTheFilesNameIsAPattern) {
     struct { const char* path; bool pattern; } const cases[] = {
         {"*.txt", true}, {"run4?.txt", true}, {"C:\\Surveys\\*", true},
