@@ -417,6 +417,26 @@ TEST_F(WholeFile, ATargetsLongNameFits) {
     EXPECT_EQ(names(), (std::vector<std::string>{name, "r.txt"}));
 }
 
+#ifdef _WIN32
+// An earlier copy held open by another program that lets no one delete it
+// (an editor, a viewer) cannot be replaced: the run fails, the earlier copy
+// is kept and the new file removed.
+TEST_F(WholeFile, ACopyHeldOpenByAnotherProgramIsKept) {
+    write_file(folder / "c.txt", earlier);
+    const HANDLE held = CreateFileW((folder / "c.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const int status = write("c.txt", replacing::allowed);
+    CloseHandle(held);
+    EXPECT_EQ(status, exit_failure);
+    const std::string named = (folder / "c.txt").string() + ": ";
+    EXPECT_EQ(errors.substr(0, named.size()), named) << errors;
+    EXPECT_EQ(read_file(folder / "c.txt"), earlier);
+    EXPECT_EQ(names(), (std::vector<std::string>{"c.txt", "r.txt"}));
+}
+#endif
+
 #ifndef _WIN32
 // Owner-only while written, whatever the report's permissions and the
 // umask; the report's permission bits, without execute, when complete.
