@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <set>
@@ -264,6 +265,32 @@ TEST_F(ExplorerStart, TheTableOfStarts) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             EXPECT_TRUE(known.count(entry.path().filename().string())) << entry.path();
     }
+}
+
+// A shortcut that names a new output, on a volume that fills as the output
+// is written: full_volume.sh mounts a small one, puts a report there that
+// it cannot hold twice, and names its folder in REPORT_FILTER_FULL_FOLDER.
+// The output is written whole or not at all: the full disk is named in the
+// window, and nothing but the report is left on the volume.
+TEST_F(ExplorerStart, AShortcutsNewOutputOnAFullVolumeLeavesNothing) {
+    const char* const named = std::getenv("REPORT_FILTER_FULL_FOLDER");
+    if (named == nullptr)
+        GTEST_SKIP() << "no full volume here: full_volume.sh makes one";
+    const fs::path full(named);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::explorer,
+                         {(full / "big.txt").wstring(), (full / "new.txt").wstring()}, full,
+                         started));
+    const std::string shown = wait_until_shown(started, close_prompt);
+    EXPECT_NE(shown.find(as_shown((full / "new.txt").string() + ": No space left on device")),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+    EXPECT_EQ(status_within(started, time_limit_ms), 1);
+    std::set<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(full))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"big.txt"});
 }
 
 // "Press any key" waits on: Shift alone is no key that closes the window.
