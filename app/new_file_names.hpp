@@ -32,14 +32,17 @@ inline constexpr std::size_t new_name_added = 2 + new_name_random_characters;
 inline constexpr std::string_view new_name_alphabet = "abcdefghijklmnopqrstuvwxyz234567";
 
 // Returns how many of the first `keep` units of `name` are kept so that no
-// character is cut: a UTF-8 sequence, or a UTF-16 surrogate pair, is
-// either kept whole or left out.
+// character is cut: a UTF-8 sequence (of at most four bytes), or a UTF-16
+// surrogate pair, is either kept whole or left out.  Bytes that are no
+// UTF-8 are cut where they fall but for at most three.
 template <class Char>
 std::size_t whole_characters(std::basic_string_view<Char> name, std::size_t keep) {
     if (keep >= name.size())
         return name.size();
     if constexpr (sizeof(Char) == 1) {
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        for (int back = 0;
+             back < 3 && keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80;
+             ++back)
             --keep;
     } else {
         const auto unit = static_cast<std::uint32_t>(name[keep]);

@@ -76,6 +76,19 @@ TEST(NewFileNames, NoCharacterIsCut) {
     wide += L"tail";
     EXPECT_EQ(new_file_name(std::wstring_view(wide), counting(0, 1), 255),
               expected_name(std::wstring(242, L'n')));
+    // The pair's first half the last unit kept, the second U+DC00 (U+10000).
+    std::wstring first_pair(242, L'n');
+    first_pair += L"\xd800\xdc00";
+    EXPECT_EQ(new_file_name(std::wstring_view(first_pair), counting(0, 1), 255),
+              expected_name(std::wstring(242, L'n')));
+    // A four-byte UTF-8 sequence (U+1F600) cut after its first byte, and
+    // bytes that are no UTF-8, all continuations: three given back at most.
+    const std::string four = std::string(242, 'n') + "\xf0\x9f\x98\x80" + "tail";
+    EXPECT_EQ(new_file_name(std::string_view(four), counting(0, 1), 255),
+              expected_name(std::string(242, 'n')));
+    const std::string no_utf8(250, '\x80');
+    EXPECT_EQ(new_file_name(std::string_view(no_utf8), counting(0, 1), 255),
+              expected_name(std::string(240, '\x80')));
     std::wstring whole_pair(241, L'n');
     whole_pair += L"\xd83d\xde00";
     whole_pair += L"tail";
