@@ -21,17 +21,12 @@ constexpr unsigned new_name_tries = 100;
 // Returns where the last component of `path` starts: after its last /
 // (and on Windows its last \, or a drive's colon).
 std::size_t name_starts(path_view path) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
 #ifdef _WIN32
-        if (path[i] == L'/' || path[i] == L'\\' || path[i] == L':')
-            start = i + 1;
+    const std::size_t last = path.find_last_of(L"/\\:");
 #else
-        if (path[i] == '/')
-            start = i + 1;
+    const std::size_t last = path.rfind('/');
 #endif
-    }
-    return start;
+    return last == path_view::npos ? 0 : last + 1;
 }
 
 // The new file that the target is written into before it takes its name.

@@ -81,6 +81,11 @@ TEST(NewFileNames, NoCharacterIsCut) {
     first_pair += L"\xd800\xdc00";
     EXPECT_EQ(new_file_name(std::wstring_view(first_pair), counting(0, 1), 255),
               expected_name(std::wstring(242, L'n')));
+    // The last pair there is, U+10FFFF: its second half U+DFFF.
+    std::wstring last_pair(242, L'n');
+    last_pair += L"\xdbff\xdfff";
+    EXPECT_EQ(new_file_name(std::wstring_view(last_pair), counting(0, 1), 255),
+              expected_name(std::wstring(242, L'n')));
     // A four-byte UTF-8 sequence (U+1F600) cut after its first byte, and
     // bytes that are no UTF-8, all continuations: three given back at most.
     const std::string four = std::string(242, 'n') + "\xf0\x9f\x98\x80" + "tail";

@@ -22,6 +22,7 @@
 #include "filter_run.hpp"
 #include "new_file_names.hpp"
 #include "platform.hpp"
+#include "system_errors.hpp"
 #include "test_files.hpp"
 #include "whole_file.hpp"
 
@@ -48,7 +49,9 @@ struct call_plan {
     int flush_error = 0;             // fsync (FlushFileBuffers) fails so
     std::size_t most_written = 0;    // a write to a file takes at most this
     bool no_rename_without_replacing = false;  // renameat2 fails with EINVAL
-    std::deque<new_name_randomness> randomness;  // given out first, in turn
+    std::deque<new_name_randomness> randomness;  // given out first, in turn,
+    std::size_t random_given = 0;    // three bytes a call (this many of the first)
+    int random_error = 0;            // getrandom (RtlGenRandom) fails so
     std::vector<std::string> calls;  // "flush", "rename", "rename-noreplace", "link", "move F"
 };
 call_plan plan;
@@ -111,10 +114,21 @@ extern "C" int link(const char* from, const char* to) noexcept {
 
 extern "C" ssize_t getrandom(void* bytes, size_t size, unsigned flags) {
     static const auto next = real<ssize_t(void*, size_t, unsigned)>("getrandom");
-    if (plan.watching && !plan.randomness.empty() && size == new_name_random_characters) {
-        std::memcpy(bytes, plan.randomness.front().data(), size);
-        plan.randomness.pop_front();
-        return static_cast<ssize_t>(size);
+    if (plan.watching && plan.random_error != 0) {
+        errno = plan.random_error;
+        return -1;
+    }
+    if (plan.watching && !plan.randomness.empty()) {
+        // A few bytes at a time, as the system may give them.
+        const std::size_t given = std::min<std::size_t>(
+            {size, 3, new_name_random_characters - plan.random_given});
+        std::memcpy(bytes, plan.randomness.front().data() + plan.random_given, given);
+        plan.random_given += given;
+        if (plan.random_given == new_name_random_characters) {
+            plan.randomness.pop_front();
+            plan.random_given = 0;
+        }
+        return static_cast<ssize_t>(given);
     }
     return next(bytes, size, flags);
 }
@@ -163,6 +177,8 @@ BOOL WINAPI watched_write(HANDLE handle, LPCVOID bytes, DWORD size, LPDWORD put,
 }
 
 BOOLEAN WINAPI watched_random(PVOID bytes, ULONG size) {
+    if (plan.watching && plan.random_error != 0)
+        return FALSE;
     if (plan.watching && !plan.randomness.empty() && size == new_name_random_characters) {
         std::memcpy(bytes, plan.randomness.front().data(), size);
         plan.randomness.pop_front();
@@ -315,6 +331,44 @@ TEST_F(WholeFile, EveryNameTakenFailsTheRun) {
     EXPECT_EQ(errors, line("c.txt", "File exists"));
     EXPECT_EQ(read_file(folder / new_name_for("c.txt", all(7))), "planted\n");
     EXPECT_EQ(names(), (std::vector<std::string>{new_name_for("c.txt", all(7)), "r.txt"}));
+}
+
+// Without the system's randomness there is no name to take: the run fails,
+// and nothing is left.
+TEST_F(WholeFile, NoRandomnessFailsTheRun) {
+    plan.random_error = ENOSYS;
+    EXPECT_EQ(write("c.txt", replacing::refused), exit_failure);
+    EXPECT_EQ(errors, line("c.txt", error_text(on_windows ? EIO : ENOSYS)));
+    EXPECT_EQ(names(), (std::vector<std::string>{"r.txt"}));
+}
+
+// The new file lies in the target's folder, however the path names it:
+// with / (and on Windows \\), relative to the working folder or not.
+TEST_F(WholeFile, TheNewFileLiesInTheTargetsFolder) {
+    fs::create_directory(folder / "sub");
+    const fs::path working = fs::current_path();
+    fs::current_path(folder);
+    std::vector<std::string> targets = {"sub/c.txt", "c.txt", (folder / "sub" / "d.txt").string()};
+    if (on_windows)
+        targets.push_back("sub\\e.txt");
+    std::vector<std::string> new_in_sub;
+    for (const std::string& target : targets) {
+        const int status = write(target, replacing::refused, [&](std::FILE* stream) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder / "sub"))
+                if (entry.path().filename().string()[0] == '.')
+                    new_in_sub.push_back(target);
+            return write_descriptor(stream, contents) == 0 ? exit_success : exit_failure;
+        });
+        EXPECT_EQ(status, exit_success) << target;
+    }
+    fs::current_path(working);
+    std::vector<std::string> expected = {"sub/c.txt", (folder / "sub" / "d.txt").string()};
+    if (on_windows)
+        expected.push_back("sub\\e.txt");
+    EXPECT_EQ(new_in_sub, expected);
+    EXPECT_EQ(read_file(folder / "c.txt"), contents);
+    EXPECT_EQ(read_file(folder / "sub" / "c.txt"), contents);
+    EXPECT_EQ(names(), (std::vector<std::string>{"c.txt", "r.txt", "sub"}));
 }
 
 TEST_F(WholeFile, ACopyThatAppearsMeanwhileIsKeptWithoutReplacing) {
@@ -476,6 +530,41 @@ TEST_F(WholeFile, GetsTheReportsGroup) {
     ASSERT_EQ(stat((folder / "c.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, other_group);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A group that the program may not give (the report's, to a user outside
+// it): the copy's own group then reads no more than anyone may.  Run in a
+// child as user nobody.
+TEST_F(WholeFile, AGroupNotGivenReadsNoMoreThanOthers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be user nobody and to give the report a group";
+    constexpr gid_t report_group = 4242;
+    constexpr uid_t nobody = 65534;
+    fs::permissions(folder, fs::perms::all);
+    ASSERT_EQ(chown((folder / "r.txt").c_str(), static_cast<uid_t>(-1), report_group), 0);
+    struct {
+        mode_t report;
+        mode_t copy;
+    } const cases[] = {{0640, 0600}, {0664, 0644}, {0644, 0644}, {0670, 0600}};
+    for (const auto& c : cases) {
+        chmod((folder / "r.txt").c_str(), c.report);
+        std::error_code ignored;
+        fs::remove(folder / "c.txt", ignored);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(3);
+            _exit(write("c.txt", replacing::refused));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        struct stat info {};
+        ASSERT_EQ(stat((folder / "c.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, nobody) << std::oct << c.report;
+        EXPECT_EQ(info.st_mode & 07777, c.copy) << std::oct << c.report;
+    }
 }
 
 // A name held by a link that leads nowhere, or by a FIFO: an existing copy.
