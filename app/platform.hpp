@@ -58,8 +58,10 @@ std::FILE* open_path(const path_char* path, const char* mode);
 // writing as a stream in binary mode, readable and writable by its owner
 // alone (0600; on Windows with the folder's inherited access rights, as
 // CreateFileW gives them); no file or link of that name is ever opened or
-// followed.  Returns the stream, or null with errno telling why (EEXIST
-// when the name is taken, by a file, a link or anything else).
+// followed.  From its creation on, an interrupt removes it, until
+// remove_on_interrupt is next called.  Returns the stream, or null with
+// errno telling why (EEXIST when the name is taken, by a file, a link or
+// anything else).
 std::FILE* create_new_file(const path_char* path);
 
 // Gives the new file under `stream` the permissions of `report`, the file
@@ -105,8 +107,8 @@ std::size_t longest_name(const path_char* path);
 // Until the next call, an interrupt (SIGINT, SIGTERM, SIGHUP; on Windows
 // Ctrl+C, Ctrl+Break and closing the console window) removes the file at
 // `path`, a new file, before the run ends as the interrupt ends it; null
-// removes nothing.  A signal that the program's starter had ignored stays
-// ignored.
+// removes nothing (create_new_file calls it for the file it creates).  A
+// signal that the program's starter had ignored stays ignored.
 void remove_on_interrupt(const path_char* path);
 
 // SIGXFSZ would end the run without a word at the limit of a file's size

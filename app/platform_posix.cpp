@@ -92,16 +92,30 @@ std::FILE* create_new_file(const char* path) {
     // O_EXCL: a file of that name, or a link planted there, is never opened;
     // O_NOFOLLOW says the same of a link once more.  Owner-only from the
     // first byte: the report's own permissions come when it is complete.
+    // The interrupts wait while the file is made and named for them, so
+    // that none comes between the two and leaves it behind.
+    sigset_t interrupts, earlier;
+    sigemptyset(&interrupts);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&interrupts, signal);
+    sigprocmask(SIG_BLOCK, &interrupts, &earlier);
     const int descriptor =
         open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (descriptor == -1)
+    const int error = errno;
+    if (descriptor != -1)
+        remove_on_interrupt(path);
+    sigprocmask(SIG_SETMASK, &earlier, nullptr);
+    if (descriptor == -1) {
+        errno = error;
         return nullptr;
+    }
     std::FILE* stream = fdopen(descriptor, "w");
     if (stream == nullptr) {
-        const int error = errno;
+        const int failure = errno;
         close(descriptor);
         unlink(path);
-        errno = error;
+        remove_on_interrupt(nullptr);
+        errno = failure;
     }
     return stream;
 }

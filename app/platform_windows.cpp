@@ -182,6 +182,7 @@ std::FILE* create_new_file(const wchar_t* path) {
         errno = error_of_last_call();
         return nullptr;
     }
+    remove_on_interrupt(path);
     const int descriptor =
         _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* stream = descriptor == -1 ? nullptr : _fdopen(descriptor, "wb");
@@ -191,6 +192,7 @@ std::FILE* create_new_file(const wchar_t* path) {
         else
             _close(descriptor);
         DeleteFileW(path);
+        remove_on_interrupt(nullptr);
         errno = EMFILE;
     }
     return stream;

@@ -53,7 +53,6 @@ new_file create_beside(const path_char* target) {
         errno = 0;
         std::FILE* stream = create_new_file(file.path.c_str());
         if (stream != nullptr) {
-            remove_on_interrupt(file.path.c_str());
             file.opened = {stream_ptr(stream), 0};
             return file;
         }
