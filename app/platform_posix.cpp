@@ -126,18 +126,20 @@ int give_permissions_of(std::FILE* stream, const file_facts& report) {
     const int descriptor = fileno(stream);
     mode_t mode = static_cast<mode_t>(report.permissions) & 0666;
     // The report's group where the program may give it (its owner's groups,
-    // or root); EPERM elsewhere, and then its group may read no more than
-    // anyone may.
+    // or root).  Elsewhere (EPERM, or a file system without groups) the
+    // file's own group may read no more than anyone may.
     if (fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(report.group)) != 0) {
-        if (errno != EPERM)
-            return errno;
         struct stat info {};
         if (fstat(descriptor, &info) != 0)
             return errno;
         if (info.st_gid != static_cast<gid_t>(report.group))
             mode &= ~static_cast<mode_t>(070) | ((mode & 07) << 3);
     }
-    return fchmod(descriptor, mode) == 0 ? 0 : errno;
+    // A file system that keeps no permissions (EPERM, EOPNOTSUPP) leaves
+    // the file as it made it, owner-only or as its mount says.
+    if (fchmod(descriptor, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+        return errno;
+    return 0;
 }
 
 int settle_on_disk(std::FILE* stream) {

@@ -52,6 +52,8 @@ struct call_plan {
     std::deque<new_name_randomness> randomness;  // given out first, in turn,
     std::size_t random_given = 0;    // three bytes a call (this many of the first)
     int random_error = 0;            // getrandom (RtlGenRandom) fails so
+    int chown_error = 0;             // fchown fails so (Linux)
+    int chmod_error = 0;             // fchmod fails so (Linux)
     std::vector<std::string> calls;  // "flush", "rename", "rename-noreplace", "link", "move F"
 };
 call_plan plan;
@@ -131,6 +133,24 @@ extern "C" ssize_t getrandom(void* bytes, size_t size, unsigned flags) {
         return static_cast<ssize_t>(given);
     }
     return next(bytes, size, flags);
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
+    static const auto next = real<int(int, uid_t, gid_t)>("fchown");
+    if (plan.watching && plan.chown_error != 0) {
+        errno = plan.chown_error;
+        return -1;
+    }
+    return next(fd, owner, group);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    static const auto next = real<int(int, mode_t)>("fchmod");
+    if (plan.watching && plan.chmod_error != 0) {
+        errno = plan.chmod_error;
+        return -1;
+    }
+    return next(fd, mode);
 }
 
 namespace {
@@ -565,6 +585,42 @@ TEST_F(WholeFile, AGroupNotGivenReadsNoMoreThanOthers) {
         EXPECT_EQ(info.st_gid, nobody) << std::oct << c.report;
         EXPECT_EQ(info.st_mode & 07777, c.copy) << std::oct << c.report;
     }
+}
+
+// A file system that keeps no owners or no permissions: the copy is
+// written all the same, its group reading no more than others, or left
+// owner-only; a failure of another kind fails the run.
+TEST_F(WholeFile, PermissionsAFileSystemDoesNotKeep) {
+    chmod((folder / "r.txt").c_str(), 0640);
+    // Another group for the report than the copy gets, which the stand-in
+    // below then refuses to give.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((folder / "r.txt").c_str(), static_cast<uid_t>(-1), 4242), 0);
+    }
+    struct {
+        int chown_error, chmod_error;
+        int status;
+        mode_t copy;
+    } const cases[] = {
+        {EINVAL, 0, exit_success, 0600},
+        {0, EOPNOTSUPP, exit_success, 0600},
+        {0, EPERM, exit_success, 0600},
+        {0, EIO, exit_failure, 0},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove(folder / "c.txt", ignored);
+        plan.chown_error = geteuid() == 0 || c.chown_error == 0 ? c.chown_error : 0;
+        plan.chmod_error = c.chmod_error;
+        EXPECT_EQ(write("c.txt", replacing::refused), c.status) << c.chown_error << c.chmod_error;
+        struct stat info {};
+        const bool made = stat((folder / "c.txt").c_str(), &info) == 0;
+        EXPECT_EQ(made, c.status == exit_success) << c.chown_error << c.chmod_error;
+        if (made && geteuid() == 0) {
+            EXPECT_EQ(info.st_mode & 07777, c.copy) << c.chown_error << c.chmod_error;
+        }
+    }
+    EXPECT_EQ(errors, line("c.txt", "Input/output error"));
 }
 
 // A name held by a link that leads nowhere, or by a FIFO: an existing copy.
