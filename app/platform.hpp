@@ -105,10 +105,11 @@ int random_bytes(unsigned char* bytes, std::size_t size);
 std::size_t longest_name(const path_char* path);
 
 // Until the next call, an interrupt (SIGINT, SIGTERM, SIGHUP; on Windows
-// Ctrl+C, Ctrl+Break and closing the console window) removes the file at
-// `path`, a new file, before the run ends as the interrupt ends it; null
-// removes nothing (create_new_file calls it for the file it creates).  A
-// signal that the program's starter had ignored stays ignored.
+// Ctrl+C, Ctrl+Break, closing the console window, a logoff or a shutdown)
+// removes the file at `path`, a new file, before the run ends as the
+// interrupt ends it; null removes nothing (create_new_file calls it for
+// the file it creates).  A signal that the program's starter had ignored
+// stays ignored.
 void remove_on_interrupt(const path_char* path);
 
 // SIGXFSZ would end the run without a word at the limit of a file's size

@@ -129,13 +129,13 @@ int error_of_failed_move(const wchar_t* target) {
 wchar_t interrupted_file[32768];
 volatile LONG interrupt_removes = 0;
 
-// Removes the new file at Ctrl+C, Ctrl+Break or the closing of the console
-// window, then leaves the event to the system's own handler, which ends the
+// Removes the new file at every event of the console (Ctrl+C, Ctrl+Break,
+// its window closed, a logoff or shutdown), each of which ends the run,
+// then leaves the event to the system's own handler, which ends the
 // process as it would have.  The file is open and shared for deleting: it
 // goes when the process's handles close.
-BOOL WINAPI remove_at_console_event(DWORD event) {
-    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) &&
-        InterlockedCompareExchange(&interrupt_removes, 0, 0) != 0)
+BOOL WINAPI remove_at_console_event(DWORD) {
+    if (InterlockedCompareExchange(&interrupt_removes, 0, 0) != 0)
         DeleteFileW(interrupted_file);
     return FALSE;
 }
