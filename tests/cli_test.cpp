@@ -465,8 +465,7 @@ std::vector<beside_case> beside_cases() {
         // name: it is removed, and the folder in the way stays.
         {"a_folder_where_the_copy_goes", {"--beside", "--force", "report.txt", "two.txt"},
          {{"two.txt", report_two}, {"report.filtered.txt", folder_mark}}, 1,
-         "report.filtered.txt: " + std::string(on_windows ? "Permission denied" : "Is a directory") +
-             "\n",
+         "report.filtered.txt: Is a directory\n",
          {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", folder_mark},
           {"two.filtered.txt", copy_of(report_two)}}},
         {"standard_input_has_no_folder", {"--beside", "-", "report.txt"}, {}, 1,
