@@ -419,9 +419,10 @@ protected:
     // Starts the program on live.txt with `arguments` before it, and writes
     // the report's first part.  Returns false when the run never got as far
     // as its new file.
-    bool start_and_wait(const std::vector<std::string>& arguments) {
+    bool start_and_wait(const std::vector<std::string>& arguments, bool ignore_sighup = false) {
         launch plan;
         plan.arguments = arguments;
+        plan.ignore_sighup = ignore_sighup;
         plan.arguments.push_back("live.txt");
         program = start(plan);
         if (program.setup_error != 0)
@@ -509,20 +510,16 @@ TEST_F(BesideWatched, AnInterruptLeavesTheEarlierCopyAndNothingElse) {
     }
 }
 
-// Started with SIGHUP ignored (nohup), the run goes on after it.
+// Started with SIGHUP ignored (nohup), the run goes on after it, also
+// while it writes its new file.
 TEST_F(BesideWatched, AnIgnoredHangupIsIgnored) {
-    launch plan;
-    plan.arguments = {"--beside", "live.txt"};
-    plan.ignore_sighup = true;
-    program = start(plan);
-    ASSERT_EQ(program.setup_error, 0);
-    writer = open((work / "live.txt").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(start_and_wait({"--beside"}, true));
     kill(program.pid, SIGHUP);
     const outcome r = end_the_report();
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(work / "live.filtered.txt"), "COMPONENTS IN PROFILE FORMAT\nkept\n");
+    EXPECT_EQ(read_file(work / "live.filtered.txt"),
+              "opening line\nCOMPONENTS IN PROFILE FORMAT\nkept\n");
 }
 
 // Names that the copy's may hold: a link that leads nowhere is an existing

@@ -49,6 +49,7 @@ struct call_plan {
     int flush_error = 0;             // fsync (FlushFileBuffers) fails so
     std::size_t most_written = 0;    // a write to a file takes at most this
     bool no_rename_without_replacing = false;  // renameat2 fails with EINVAL
+    bool move_fails = false;         // rename, renameat2 (MoveFileExW) fail: EBUSY
     std::deque<new_name_randomness> randomness;  // given out first, in turn,
     std::size_t random_given = 0;    // three bytes a call (this many of the first)
     int random_error = 0;            // getrandom (RtlGenRandom) fails so
@@ -89,8 +90,13 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     static const auto next = real<int(const char*, const char*)>("rename");
-    if (plan.watching)
+    if (plan.watching) {
         plan.calls.push_back("rename");
+        if (plan.move_fails) {
+            errno = EBUSY;
+            return -1;
+        }
+    }
     return next(from, to);
 }
 
@@ -99,8 +105,8 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
     static const auto next = real<int(int, const char*, int, const char*, unsigned)>("renameat2");
     if (plan.watching) {
         plan.calls.push_back(flags == RENAME_NOREPLACE ? "rename-noreplace" : "renameat2");
-        if (plan.no_rename_without_replacing) {
-            errno = EINVAL;
+        if (plan.no_rename_without_replacing || plan.move_fails) {
+            errno = plan.move_fails ? EBUSY : EINVAL;
             return -1;
         }
     }
@@ -173,8 +179,13 @@ decltype(__imp_WriteFile) next_write;
 decltype(__imp_SystemFunction036) next_random;
 
 BOOL WINAPI watched_move(LPCWSTR from, LPCWSTR to, DWORD flags) {
-    if (plan.watching)
+    if (plan.watching) {
         plan.calls.push_back("move " + std::to_string(flags));
+        if (plan.move_fails) {
+            SetLastError(ERROR_BUSY);
+            return FALSE;
+        }
+    }
     return next_move(from, to, flags);
 }
 
@@ -446,6 +457,27 @@ TEST_F(WholeFile, AFailedFlushKeepsTheEarlierCopy) {
     EXPECT_EQ(errors, line("c.txt", "Input/output error"));
     EXPECT_EQ(read_file(folder / "c.txt"), earlier);
     EXPECT_EQ(names(), (std::vector<std::string>{"c.txt", "r.txt"}));
+}
+
+// The move itself fails (a file system's own refusal): the failure is
+// reported, the earlier copy kept and the new file removed, whichever the
+// rule.
+TEST_F(WholeFile, AFailedMoveKeepsTheEarlierCopy) {
+    plan.move_fails = true;
+    for (const replacing rule : {replacing::allowed, replacing::refused}) {
+        if (rule == replacing::allowed)
+            write_file(folder / "c.txt", earlier);
+        else
+            fs::remove(folder / "c.txt");
+        EXPECT_EQ(write("c.txt", rule), exit_failure);
+        EXPECT_EQ(errors, line("c.txt", on_windows ? "Input/output error" : std::strerror(EBUSY)));
+        if (rule == replacing::allowed) {
+            EXPECT_EQ(read_file(folder / "c.txt"), earlier);
+            EXPECT_EQ(names(), (std::vector<std::string>{"c.txt", "r.txt"}));
+        } else {
+            EXPECT_EQ(names(), (std::vector<std::string>{"r.txt"}));
+        }
+    }
 }
 
 TEST_F(WholeFile, AnExistingCopyIsKeptWhereTheRuleRefuses) {
