@@ -236,15 +236,11 @@ void remove_file(const wchar_t* path) {
 
 int random_bytes(unsigned char* bytes, std::size_t size) {
     // RtlGenRandom, advapi32.dll's SystemFunction036: the system's own
-    // source, in a DLL that the stack protector already needs.
-    while (size != 0) {
-        const auto count = static_cast<ULONG>(std::min<std::size_t>(size, 1u << 30));
-        if (RtlGenRandom(bytes, count) == FALSE)
-            return EIO;
-        bytes += count;
-        size -= count;
-    }
-    return 0;
+    // source, in a DLL that the stack protector already needs.  The few
+    // bytes of a name are asked for at once.
+    if (size > ULONG_MAX)
+        return EINVAL;
+    return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE ? 0 : EIO;
 }
 
 std::size_t longest_name(const wchar_t*) {
@@ -253,8 +249,9 @@ std::size_t longest_name(const wchar_t*) {
 }
 
 void remove_on_interrupt(const wchar_t* path) {
-    static const bool caught = SetConsoleCtrlHandler(remove_at_console_event, TRUE) != 0;
-    (void)caught;
+    // Set once; a console that cannot take it leaves nothing to remove at.
+    static const BOOL handler_set = SetConsoleCtrlHandler(remove_at_console_event, TRUE);
+    (void)handler_set;
     InterlockedExchange(&interrupt_removes, 0);
     if (path == nullptr || std::wcslen(path) >= std::size(interrupted_file))
         return;
