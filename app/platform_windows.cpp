@@ -249,7 +249,7 @@ std::size_t longest_name(const wchar_t*) {
 }
 
 void remove_on_interrupt(const wchar_t* path) {
-    // Set once; a console that cannot take it leaves nothing to remove at.
+    // Set once; where it cannot be, an interrupt ends the run as before.
     static const BOOL handler_set = SetConsoleCtrlHandler(remove_at_console_event, TRUE);
     (void)handler_set;
     InterlockedExchange(&interrupt_removes, 0);
