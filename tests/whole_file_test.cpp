@@ -525,8 +525,8 @@ TEST_F(WholeFile, ATargetsLongNameFits) {
 
 #ifdef _WIN32
 // An earlier copy held open by another program that lets no one delete it
-// (an editor, a viewer) cannot be replaced: the run fails, the earlier copy
-// is kept and the new file removed.
+// (an editor, a viewer) cannot be replaced: the run fails, saying so, the
+// earlier copy is kept and the new file removed.
 TEST_F(WholeFile, ACopyHeldOpenByAnotherProgramIsKept) {
     write_file(folder / "c.txt", earlier);
     const HANDLE held = CreateFileW((folder / "c.txt").c_str(), GENERIC_READ,
@@ -536,8 +536,7 @@ TEST_F(WholeFile, ACopyHeldOpenByAnotherProgramIsKept) {
     const int status = write("c.txt", replacing::allowed);
     CloseHandle(held);
     EXPECT_EQ(status, exit_failure);
-    const std::string named = (folder / "c.txt").string() + ": ";
-    EXPECT_EQ(errors.substr(0, named.size()), named) << errors;
+    EXPECT_EQ(errors, line("c.txt", "File in use by another program"));
     EXPECT_EQ(read_file(folder / "c.txt"), earlier);
     EXPECT_EQ(names(), (std::vector<std::string>{"c.txt", "r.txt"}));
 }
