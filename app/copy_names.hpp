@@ -1,8 +1,7 @@
 // The names of copies beside their reports: each report's filtered copy,
 // which of the paths given are reports to filter (a report given twice, or
-// with its own copy, is filtered once, from the report), the names of the
-// new files that a copy is written to before it takes the copy's name, and
-// the paths that a Windows wildcard names.  Rules only, on paths as
+// with its own copy, is filtered once, from the report), and the paths
+// that a Windows wildcard names.  Rules only, on paths as
 // strings and identities as numbers, so that they are tested on every
 // system; the files are examined by platform.hpp, and the plan of a run
 // made from these rules by plan.hpp.
@@ -127,28 +126,6 @@ std::basic_string<Char> with_name_of(std::basic_string_view<Char> path,
     std::basic_string<Char> renamed(path.substr(0, name_start(path)));
     renamed.append(normalised.substr(name_start(normalised)));
     return renamed;
-}
-
-// Returns the name of the new file in which `copy` is written before it
-// takes the copy's name: beside it, in the same folder (a move within one
-// volume is one step), and told apart from the files of another run by
-// `run` (the process's number) and from earlier tries by `attempt`:
-// run42.filtered.txt.1f2e-0.partial.
-template <class Char>
-std::basic_string<Char> partial_copy_path(std::basic_string_view<Char> copy, unsigned long run,
-                                          unsigned attempt) {
-    std::string tail = ".";
-    const char* const digits = "0123456789abcdef";
-    std::string number;
-    do {
-        number.insert(number.begin(), digits[run % 16]);
-        run /= 16;
-    } while (run != 0);
-    tail += number + "-" + std::to_string(attempt) + ".partial";
-    std::basic_string<Char> path(copy);
-    for (const char c : tail)
-        path.push_back(static_cast<Char>(c));
-    return path;
 }
 
 // Whether the file's name in `path` (its last component) holds * or ?, the

@@ -25,6 +25,7 @@ namespace {
 // characters.  Returns the exit status.
 int program_main(int argc, path_char** argv) {
     reserve_standard_streams();
+    ignore_file_size_signal();
     const std::span<path_char* const> paths(argv + 1, argc > 1 ? argc - 1 : 0);
     if (at_the_desktop(console_start_facts()))
         return run_at_the_desktop(paths);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,7 +51,12 @@ struct file_facts {
     bool known = false;      // the file could be examined at all
     bool regular = false;    // an ordinary disk file, not a device or pipe
     bool directory = false;
+    bool link = false;       // a symbolic link itself (facts_of_name only)
     file_identity identity;  // file_identity.hpp
+    // Who may read and write it, where the system says so in permission
+    // bits: its mode's permission bits and its group (POSIX); elsewhere 0.
+    unsigned permissions = 0;
+    unsigned long group = 0;
 };
 
 // Opens the file at `path` as a text stream with the fopen mode "r" or "w".
@@ -58,10 +64,23 @@ struct file_facts {
 std::FILE* open_path(const path_char* path, const char* mode);
 
 // Creates the file at `path`, which must not exist yet, and opens it for
-// writing as a stream in binary mode; no other program's file of that name
-// is ever opened.  Returns the stream, or null with errno telling why
-// (EEXIST when a file of that name exists).
+// writing as a stream in binary mode, readable and writable by its owner
+// alone (0600; on Windows with the folder's inherited access rights, as
+// CreateFileW gives them); no file or link of that name is ever opened or
+// followed.  From its creation on, an interrupt removes it, until
+// remove_on_interrupt is next called.  Returns the stream, or null with
+// errno telling why (EEXIST when the name is taken, by a file, a link or
+// anything else).
 std::FILE* create_new_file(const path_char* path);
+
+// Gives the new file under `stream` the permissions of `report`, the file
+// its contents come from, without the right to run it: its permission
+// bits, and its group where the program may set it (a group it cannot set
+// gets no more than others do).  Called when the file is complete, before
+// it takes its name.  Returns 0 or the errno of the failure.  On Windows
+// the file keeps the rights it inherited from its folder, which are those
+// a report in that folder inherits too.
+int give_permissions_of(std::FILE* stream, const file_facts& report);
 
 // Has the system write what `stream` holds to the disk, so that a copy that
 // takes an earlier one's name is whole there even if the machine stops.
@@ -72,18 +91,40 @@ int settle_on_disk(std::FILE* stream);
 // failed close, named from the system's own code.
 int close_file(std::FILE* stream);
 
-// Gives the closed file `written` the name `copy`, in one step, in place
-// of an existing file of that name (rename; MoveFileExW on Windows, its
-// move written through to the disk before it returns).  Returns 0 or the
-// errno of the failure, when both files are as they were.
-int move_over(const path_char* written, const path_char* copy);
+// Gives the closed file `written` the name `target`, in one step.  With
+// `may_replace` a file of that name is replaced (rename; MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING); without it, a name that any file or link
+// holds is refused with EEXIST, however late that file appeared
+// (renameat2 with RENAME_NOREPLACE, or link then unlink where the file
+// system has no such rename; MoveFileExW without replacing).  On Windows
+// the move is written through to the disk before it returns.  Returns 0 or
+// the errno of the failure, when both files are as they were.
+int move_new_file(const path_char* written, const path_char* target, bool may_replace);
 
 // Removes the file at `path`, a new file that is not to be kept.
 void remove_file(const path_char* path);
 
-// Returns a number for this run of the program, which no other run on the
-// machine has while it runs: the process's.
-unsigned long run_number();
+// Fills `bytes` with random bytes from the system's source (getrandom;
+// RtlGenRandom), which no other program can foretell.  Returns 0 or the
+// errno of the failure.
+int random_bytes(unsigned char* bytes, std::size_t size);
+
+// Returns the longest name, in path_chars, that the folder of `path` takes
+// for a file (NAME_MAX; 255 on Windows).
+std::size_t longest_name(const path_char* path);
+
+// Until the next call, an interrupt (SIGINT, SIGTERM, SIGHUP; on Windows
+// Ctrl+C, Ctrl+Break, closing the console window, a logoff or a shutdown)
+// removes the file at `path`, a new file, before the run ends as the
+// interrupt ends it; null removes nothing (create_new_file calls it for
+// the file it creates).  A signal that the program's starter had ignored
+// stays ignored.
+void remove_on_interrupt(const path_char* path);
+
+// SIGXFSZ would end the run without a word at the limit of a file's size
+// (ulimit -f): it is ignored, so that the write fails with EFBIG and is
+// reported.  Nothing to do elsewhere.
+void ignore_file_size_signal();
 
 // Adds to `found` the paths that `path` names: on Windows, where programs
 // expand their own wildcards, a file's name holding * or ? names the files
@@ -111,6 +152,10 @@ path_string normalised_path(const path_char* path);
 // Whether `stream` is a pipe, a socket or a disk file: what a report can
 // come through, as a terminal, a console, NUL or /dev/null cannot.
 bool is_pipe_or_file(std::FILE* stream);
+
+// Returns the facts about what holds the name `path` itself, a link not
+// followed (lstat): a dangling link, a FIFO or a socket is known too.
+file_facts facts_of_name(const path_char* path);
 
 // Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
 // never takes the place of a closed standard stream.  The stand-ins refuse

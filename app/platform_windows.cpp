@@ -16,6 +16,7 @@
 
 #include "windows_handles.hpp"
 #include <winternl.h>
+#include <ntsecapi.h>
 #include <fcntl.h>
 
 namespace {
@@ -115,6 +116,23 @@ int error_of_last_call() {
     return error != 0 ? error : EIO;
 }
 
+// The new file that an interrupt removes (remove_on_interrupt).  The
+// console's handler runs in a thread of its own, which may come while the
+// main thread sets it: the flag is set only once the name is whole.
+wchar_t interrupted_file[32768];
+volatile LONG interrupt_removes = 0;
+
+// Removes the new file at every event of the console (Ctrl+C, Ctrl+Break,
+// its window closed, a logoff or shutdown), each of which ends the run,
+// then leaves the event to the system's own handler, which ends the
+// process as it would have.  The file is open and shared for deleting: it
+// goes when the process's handles close.
+BOOL WINAPI remove_at_console_event(DWORD) {
+    if (InterlockedCompareExchange(&interrupt_removes, 0, 0) != 0)
+        DeleteFileW(interrupted_file);
+    return FALSE;
+}
+
 // Writes all of `bytes` to `handle` with the system's own write, as the C
 // runtime's does in binary mode, so that a failure is named from the
 // system's code: a disk that fills takes the bytes that fit, and the next
@@ -150,14 +168,19 @@ std::FILE* open_path(const wchar_t* path, const char* mode) {
 }
 
 std::FILE* create_new_file(const wchar_t* path) {
-    // CREATE_NEW: a file of that name is never opened.  Others may read the
-    // new file, and delete or rename it, as they could the copy it becomes.
-    const HANDLE handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // CREATE_NEW: a file of that name is never opened, and with
+    // FILE_FLAG_OPEN_REPARSE_POINT a link of that name is never followed to
+    // create its target.  The default security: the folder's inherited
+    // rights.  Others may read the new file, and delete or rename it, as
+    // they could the copy it becomes.
+    const HANDLE handle =
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = refused_access_error(path, GetLastError());
         return nullptr;
     }
+    remove_on_interrupt(path);
     const int descriptor =
         _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* stream = descriptor == -1 ? nullptr : _fdopen(descriptor, "wb");
@@ -167,9 +190,17 @@ std::FILE* create_new_file(const wchar_t* path) {
         else
             _close(descriptor);
         DeleteFileW(path);
+        remove_on_interrupt(nullptr);
         errno = EMFILE;
     }
     return stream;
+}
+
+int give_permissions_of(std::FILE*, const file_facts&) {
+    // The rights the new file inherited from its folder are the ones a
+    // report there inherits; rights given to the report itself, beyond
+    // those, are not carried over (create_new_file).
+    return 0;
 }
 
 int settle_on_disk(std::FILE* stream) {
@@ -187,9 +218,13 @@ int close_file(std::FILE* stream) {
     return 0;
 }
 
-int move_over(const wchar_t* written, const wchar_t* copy) {
-    if (MoveFileExW(written, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return refused_access_error(copy, GetLastError());
+int move_new_file(const wchar_t* written, const wchar_t* target, bool may_replace) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails with
+    // ERROR_ALREADY_EXISTS on a name that any file holds, checked by the
+    // file system as the move is made.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (may_replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(written, target, flags) == 0)
+        return refused_access_error(target, GetLastError());
     return 0;
 }
 
@@ -197,8 +232,33 @@ void remove_file(const wchar_t* path) {
     DeleteFileW(path);
 }
 
-unsigned long run_number() {
-    return GetCurrentProcessId();
+int random_bytes(unsigned char* bytes, std::size_t size) {
+    // RtlGenRandom, advapi32.dll's SystemFunction036: the system's own
+    // source, in a DLL that the stack protector already needs.  The few
+    // bytes of a name are asked for at once.
+    if (size > ULONG_MAX)
+        return EINVAL;
+    return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE ? 0 : EIO;
+}
+
+std::size_t longest_name(const wchar_t*) {
+    // Every Windows file system takes 255 UTF-16 units in a name.
+    return 255;
+}
+
+void remove_on_interrupt(const wchar_t* path) {
+    // Set once; where it cannot be, an interrupt ends the run as before.
+    static const BOOL handler_set = SetConsoleCtrlHandler(remove_at_console_event, TRUE);
+    (void)handler_set;
+    InterlockedExchange(&interrupt_removes, 0);
+    if (path == nullptr || std::wcslen(path) >= std::size(interrupted_file))
+        return;
+    std::wcscpy(interrupted_file, path);
+    InterlockedExchange(&interrupt_removes, 1);
+}
+
+void ignore_file_size_signal() {
+    // Windows has no limit on a file's size that ends a run.
 }
 
 int add_paths_named(const wchar_t* path, std::vector<std::wstring>& found) {
@@ -299,6 +359,24 @@ std::wstring normalised_path(const wchar_t* path) {
 bool is_pipe_or_file(std::FILE* stream) {
     const DWORD type = GetFileType(handle_of(stream));
     return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
+}
+
+file_facts facts_of_name(const wchar_t* path) {
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link is looked at itself, also when
+    // what it leads to is gone.
+    HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    file_facts facts = facts_of_handle(handle);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    facts.link = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+                 (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                 tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+    CloseHandle(handle);
+    return facts;
 }
 
 text_rules prepare_streams(std::FILE* input, std::FILE* output) {

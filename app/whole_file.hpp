@@ -1,9 +1,13 @@
 // Writing a file whole or not at all: the one owner of every output that
 // takes a file's name only once it is complete (a copy beside a report, a
-// desktop shortcut's output).  It creates a new file beside the target,
-// has the caller fill it, settles it on the disk where it replaces an
-// earlier file, closes it and renames it to the target's name; on any
-// failure the new file is removed and the target stays as it was.
+// desktop shortcut's output).  It creates a new file beside the target
+// (owner-only, under a random name: new_file_names.hpp), has the caller
+// fill it, gives it the report's permissions, settles it on the disk where
+// it replaces an earlier file, closes it and renames it to the target's
+// name, refusing a name that any file took meanwhile unless replacing is
+// allowed; on any failure, and at an interrupt, the new file is removed
+// and the target stays as it was.  A name held by anything but a file or
+// a symbolic link (a folder, a FIFO, a device) is never replaced.
 #pragma once
 
 #include <cstdio>

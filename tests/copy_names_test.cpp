@@ -1,8 +1,7 @@
 // The rules of copies beside their reports (copy_names.hpp): each copy's
 // name, which of the paths given are reports (a report given twice, in any
 // spelling, or with its own copy, is filtered once, from the report), the
-// new files' names, the Windows wildcards' order and folders.  Pure rules,
-// tested on every system.
+// Windows wildcards' order and folders.  Pure rules, tested on every system.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,17 +150,6 @@ TEST(Copies, ACopyIsNamedAfterTheNameTheSystemTakes) {
         EXPECT_EQ(with_name_of(std::wstring_view(wide(c.given)), std::wstring_view(wide(c.normalised))),
                   wide(c.named))
             << c.given;
-}
-
-TEST(Copies, TheNewFileLiesBesideTheCopyUnderANameOfItsOwnForEachTry) {
-    EXPECT_EQ(partial_copy_path(std::string_view("C:\\s\\a.filtered.txt"), 0x1f2e, 0),
-              "C:\\s\\a.filtered.txt.1f2e-0.partial");
-    EXPECT_EQ(partial_copy_path(std::wstring_view(L"a.filtered"), 0, 3), L"a.filtered.0-3.partial");
-    std::set<std::string> names;
-    for (const unsigned long run : {1ul, 2ul, 17ul, 4294967295ul})
-        for (unsigned attempt = 0; attempt < 8; ++attempt)
-            names.insert(partial_copy_path(std::string_view("a.filtered.txt"), run, attempt));
-    EXPECT_EQ(names.size(), 4u * 8u);
 }
 
 TEST(Copies, OnlyAWildcardInTheFilesNameIsAPattern) {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -393,6 +394,151 @@ TEST_F(FaultFolder, ATerminalThatGoesAwayFailsTheRun) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "-: Input/output error\n");
+}
+
+// ---------------------------------------------------------------------------
+// Copies beside reports, watched while they are written
+
+const std::string kept_line = ": exists already, not replaced without --force\n";
+
+// The permission bits of `path` itself.
+unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// A --beside run whose report is a FIFO that the test writes: the run
+// stops, its new file open, until the test writes the rest.
+class BesideWatched : public FaultFolder {
+protected:
+    void SetUp() override {
+        FaultFolder::SetUp();
+        ASSERT_EQ(mkfifo((work / "live.txt").c_str(), 0600), 0);
+    }
+
+    // Starts the program on live.txt with `arguments` before it, and writes
+    // the report's first part.  Returns false when the run never got as far
+    // as its new file.
+    bool start_and_wait(const std::vector<std::string>& arguments, bool ignore_sighup = false) {
+        launch plan;
+        plan.arguments = arguments;
+        plan.ignore_sighup = ignore_sighup;
+        plan.arguments.push_back("live.txt");
+        program = start(plan);
+        if (program.setup_error != 0)
+            return false;
+        writer = open((work / "live.txt").c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string first = "opening line\n";
+        if (writer < 0 || write(writer, first.data(), first.size()) < 0)
+            return false;
+        for (int waits = 0; waits < 1000; ++waits) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(work))
+                if (entry.path().filename().string().rfind(".live.filtered.txt.", 0) == 0) {
+                    new_file = entry.path();
+                    return true;
+                }
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // Writes the rest of the report, ends it and waits for the run's end.
+    outcome end_the_report() {
+        const std::string rest = "COMPONENTS IN PROFILE FORMAT\nkept\n";
+        EXPECT_EQ(write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        close(writer);
+        writer = -1;
+        return finish(program);
+    }
+
+    void TearDown() override {
+        if (writer >= 0)
+            close(writer);
+        FaultFolder::TearDown();
+    }
+
+    started program;
+    int writer = -1;
+    fs::path new_file;
+};
+
+// Notes saved under the copy's name while the report is read survive a run
+// without --force, which says that it kept them; nothing else is left.
+TEST_F(BesideWatched, ACopyThatAppearsMeanwhileIsKept) {
+    ASSERT_TRUE(start_and_wait({"--beside"}));
+    auto expected = snapshot();
+    expected.erase(fs::relative(new_file, work).string());
+    write_file(work / "live.filtered.txt", "notes saved meanwhile\n");
+    expected["live.filtered.txt"] = snapshot()["live.filtered.txt"];
+    const outcome r = end_the_report();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "live.filtered.txt" + kept_line);
+    EXPECT_EQ(snapshot(), expected);
+}
+
+// The new file is owner-only while it is written, whatever the umask, and
+// the copy gets no more than the report's permissions, also over an
+// earlier copy open to all.
+TEST_F(BesideWatched, TheCopyIsNoWiderThanThePrivateReport) {
+    write_file(work / "live.filtered.txt", earlier_result);
+    fs::permissions(work / "live.filtered.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read);
+    ASSERT_TRUE(start_and_wait({"--beside", "--force"}));
+    EXPECT_EQ(mode_of(new_file), 0600u);
+    const outcome r = end_the_report();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(work / "live.filtered.txt"), "opening line\nCOMPONENTS IN PROFILE FORMAT\nkept\n");
+    EXPECT_EQ(mode_of(work / "live.filtered.txt"), 0600u);
+}
+
+// Interrupted part-way, the run removes its new file and ends as the
+// signal ends it; the earlier copy stays byte for byte.
+TEST_F(BesideWatched, AnInterruptLeavesTheEarlierCopyAndNothingElse) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        write_file(work / "live.filtered.txt", earlier_result);
+        const auto before = snapshot();
+        ASSERT_TRUE(start_and_wait({"--beside", "--force"})) << strsignal(signal);
+        kill(program.pid, signal);
+        const outcome r = finish(program);
+        close(writer);
+        writer = -1;
+        EXPECT_EQ(r.signal, signal) << strsignal(signal);
+        EXPECT_EQ(r.err, "") << strsignal(signal);
+        EXPECT_EQ(snapshot(), before) << strsignal(signal);
+    }
+}
+
+// Started with SIGHUP ignored (nohup), the run goes on after it, also
+// while it writes its new file.
+TEST_F(BesideWatched, AnIgnoredHangupIsIgnored) {
+    ASSERT_TRUE(start_and_wait({"--beside"}, true));
+    kill(program.pid, SIGHUP);
+    const outcome r = end_the_report();
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(work / "live.filtered.txt"),
+              "opening line\nCOMPONENTS IN PROFILE FORMAT\nkept\n");
+}
+
+// Names that the copy's may hold: a link that leads nowhere is an existing
+// copy, kept; a 240-byte report's copy is written.
+TEST_F(FaultFolder, CopiesBesideTakeOnlyTheirOwnNames) {
+    fs::create_symlink("nowhere", work / "report.filtered.txt");
+    const std::string long_name(240, 'n');
+    write_file(work / (long_name + ".txt"), report);
+    auto expected = snapshot();
+    folder_entry copy = expected[long_name + ".txt"];
+    copy.contents = reference_filter(report);
+    expected[long_name + ".filtered.txt"] = copy;
+    launch plan;
+    plan.arguments = {"--beside", "report.txt", long_name + ".txt"};
+    const outcome r = run(plan);
+    ASSERT_EQ(r.setup_error, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "report.filtered.txt" + kept_line);
+    EXPECT_EQ(snapshot(), expected);
 }
 
 // Compares `size` bytes of two files from the given offsets.

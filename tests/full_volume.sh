@@ -6,12 +6,14 @@
 # system's words for a full disk, leave the earlier copy byte for byte and
 # no other file; the two-path command line, which writes in place, must
 # name the full disk too.  Run on Linux, and for Windows under wine, whose
-# Z: drive reaches the volume.
+# Z: drive reaches the volume; there windows_start_test, when given, then
+# starts the program as a desktop shortcut that names a new output there.
 #
-#   full_volume.sh PROGRAM [RUN-UNDER-WINE]
+#   full_volume.sh PROGRAM [RUN-UNDER-WINE [WINDOWS-START-TEST]]
 set -eu
 program=$1
 wine=${2:-}
+start_test=${3:-}
 volume=$(mktemp -d "${TMPDIR:-/tmp}/report-filter-full.XXXXXX")
 # Standard error goes off the volume, which the run fills.
 errors_file=$(mktemp "${TMPDIR:-/tmp}/report-filter-full-errors.XXXXXX")
@@ -62,6 +64,15 @@ run big.txt out.txt
 [ "$status" -eq 1 ] || fail "INPUT OUTPUT on a full volume: status $status"
 [ "$errors" = "out.txt: No space left on device" ] ||
   fail "INPUT OUTPUT on a full volume said: $errors"
+
+# A desktop shortcut's new output: the report alone on the volume, which
+# cannot hold its copy too.
+if [ -n "$start_test" ]; then
+  rm -f big.filtered.txt earlier.txt out.txt
+  REPORT_FILTER_FULL_FOLDER="Z:$(printf '%s' "$volume" | tr / '\\')" \
+    "$wine" "$start_test" --gtest_filter=ExplorerStart.AShortcutsNewOutputOnAFullVolumeLeavesNothing ||
+    fail "a desktop shortcut's new output on a full volume"
+fi
 
 [ "$failed" -ne 0 ] || echo "a full volume: the earlier copy kept, the full disk named"
 exit "$failed"

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <set>
@@ -274,6 +275,126 @@ TEST_F(ExplorerStart, TheTableOfStarts) {
                 known.insert(f.name);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             EXPECT_TRUE(known.count(entry.path().filename().string())) << entry.path();
+    }
+}
+
+// A shortcut that names a new output, on a volume that fills as the output
+// is written: full_volume.sh mounts a small one, puts a report there that
+// it cannot hold twice, and names its folder in REPORT_FILTER_FULL_FOLDER.
+// The output is written whole or not at all: the full disk is named in the
+// window, and nothing but the report is left on the volume.
+TEST_F(ExplorerStart, AShortcutsNewOutputOnAFullVolumeLeavesNothing) {
+    const char* const named = std::getenv("REPORT_FILTER_FULL_FOLDER");
+    if (named == nullptr)
+        GTEST_SKIP() << "no full volume here: full_volume.sh makes one";
+    const fs::path full(named);
+    started_program started;
+    ASSERT_TRUE(start_as(start_kind::explorer,
+                         {(full / "big.txt").wstring(), (full / "new.txt").wstring()}, full,
+                         started));
+    const std::string shown = wait_until_shown(started, close_prompt);
+    EXPECT_NE(shown.find(as_shown((full / "new.txt").string() + ": No space left on device")),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(press_until_past(started, key::down_arrow, close_prompt));
+    EXPECT_EQ(status_within(started, time_limit_ms), 1);
+    std::set<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(full))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"big.txt"});
+}
+
+// Whether the test runs under wine, which gives ntdll.dll a function of its
+// own.
+bool under_wine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Keeps the test itself running at the console events that it sends to
+// the program's console, which it has joined.
+BOOL WINAPI ignore_console_event(DWORD) {
+    return TRUE;
+}
+
+// The names in `folder`, sorted.
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Ctrl+C, Ctrl+Break, or the window closed, while a shortcut's new output
+// is written from a report that arrives through a pipe: the run ends and
+// leaves neither the output nor the new file it was written in.
+TEST_F(ExplorerStart, AnInterruptLeavesNoNewFile) {
+    SetConsoleCtrlHandler(ignore_console_event, TRUE);
+    struct {
+        const char* name;
+        DWORD event;  // sent to the console; CTRL_CLOSE_EVENT: its window closed
+    } const cases[] = {
+        {"Ctrl+C", CTRL_C_EVENT},
+        {"the window closed", CTRL_CLOSE_EVENT},
+        {"Ctrl+Break", CTRL_BREAK_EVENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write_file(folder / "report.txt", report);
+        const std::wstring pipe_name = L"\\\\.\\pipe\\report-filter-interrupted-" +
+                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(c.event);
+        const HANDLE pipe = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        started_program started;
+        ASSERT_TRUE(start_as(start_kind::explorer, {pipe_name, (folder / "new.txt").wstring()},
+                             folder, started));
+        const bool connected =
+            ConnectNamedPipe(pipe, nullptr) != 0 || GetLastError() == ERROR_PIPE_CONNECTED;
+        const std::string first = "opening line\n";
+        DWORD put = 0;
+        EXPECT_TRUE(connected && WriteFile(pipe, first.data(), static_cast<DWORD>(first.size()),
+                                           &put, nullptr) != 0);
+        bool written = false;
+        for (int waits = 0; waits < 1000 && !written; ++waits) {
+            for (const std::string& name : names_in(folder))
+                written = written || name.rfind(".new.txt.", 0) == 0;
+            if (!written)
+                Sleep(10);
+        }
+        EXPECT_TRUE(written) << "no new file for the output";
+        bool sent = false;
+        HWND window = nullptr;
+        DWORD error = 0;
+        {
+            joined_console console(started);
+            ASSERT_TRUE(console.joined());
+            window = GetConsoleWindow();
+            if (c.event != CTRL_CLOSE_EVENT) {
+                sent = GenerateConsoleCtrlEvent(c.event, 0) != 0;
+                error = GetLastError();
+            }
+        }
+        // Closed once the test has left the console, whose every process
+        // the closing ends.  Wine ends them without the event: not tried
+        // there.
+        if (c.event == CTRL_CLOSE_EVENT && !under_wine())
+            sent = PostMessageW(window, WM_CLOSE, 0, 0) != 0;
+        // Wine sends Ctrl+C to a console's processes, but not Ctrl+Break
+        // (ERROR_INVALID_HANDLE); Windows sends both.
+        EXPECT_TRUE(sent || under_wine()) << "not sent: " << error;
+        if (sent)
+            EXPECT_NE(status_within(started, time_limit_ms), -1) << "not ended";
+        else
+            std::printf("%s: wine sends no such event, not tried\n", c.name);
+        CloseHandle(pipe);
+        if (sent) {
+            EXPECT_EQ(names_in(folder), std::set<std::string>{"report.txt"});
+        }
+        TerminateJobObject(started.job, 255);
+        WaitForSingleObject(started.process, time_limit_ms);
     }
 }
 

@@ -100,12 +100,19 @@ void set_up_streams(const child_plan& child) {
     }
 }
 
-// In the child: SIGPIPE as the launch says, and no signal blocked, whatever
-// the test had; exec keeps both.
+// In the child: SIGPIPE and SIGHUP as the launch says, the signals that end
+// a run (SIGXFSZ among them, as a shell leaves it under `ulimit -f`) at
+// their default, and no signal blocked, whatever the test had; exec keeps
+// all.
 void set_up_signals(const launch& plan) {
     struct sigaction action {};
-    action.sa_handler = plan.ignore_sigpipe ? SIG_IGN : SIG_DFL;
     sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    for (const int signal : {SIGXFSZ, SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+    action.sa_handler = plan.ignore_sighup ? SIG_IGN : SIG_DFL;
+    sigaction(SIGHUP, &action, nullptr);
+    action.sa_handler = plan.ignore_sigpipe ? SIG_IGN : SIG_DFL;
     sigaction(SIGPIPE, &action, nullptr);
     sigset_t none;
     sigemptyset(&none);
@@ -127,7 +134,7 @@ void set_up_signals(const launch& plan) {
     }
     if (plan.file_size != RLIM_INFINITY) {
         const rlimit limit{plan.file_size, plan.file_size};
-        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             fail(child, errno);
     }
     if (runs_as_nobody(plan)) {

@@ -49,10 +49,12 @@ struct launch {
     std::string controlling_terminal;
     bool unprivileged = false;  // run as "nobody" when the tests run as root
     bool ignore_sigpipe = false;
+    bool ignore_sighup = false;  // as nohup starts a program
     rlim_t address_space = RLIM_INFINITY;
     // A limit on the size of the files the program writes, past which a
-    // write takes only part of its bytes and the next one fails with EFBIG
-    // (SIGXFSZ, which would kill it instead, is then ignored): `ulimit -f`.
+    // write takes only part of its bytes and the next one would fail with
+    // EFBIG, but raises SIGXFSZ, left at its default, which ends the
+    // program unless it ignores the signal: `ulimit -f`.
     rlim_t file_size = RLIM_INFINITY;
 };
 
