@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +178,23 @@ protected:
     // Runs the program to its end.
     outcome run(const launch& plan) { return finish(start(plan)); }
 
+    // Makes work/full, a device that is always full, as the system's own
+    // full device (character device 1, 7): the runs write to this one, never
+    // to the machine's.  Returns why it cannot be had ("" when it is
+    // there): mknod needs root, and a file system mounted nodev opens no
+    // device.
+    std::string make_full_device() const {
+        const std::string device = (work / "full").string();
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            return std::string("cannot make a full device (mknod): ") + std::strerror(errno);
+        const int fd = open(device.c_str(), O_WRONLY);
+        if (fd < 0)
+            return std::string("cannot open the full device made: ") + std::strerror(errno);
+        const bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
+        close(fd);
+        return full ? "" : "the device made is not full";
+    }
+
     // Every entry of the working folder: its kind and mode, and what it
     // holds, so that any change to any file shows.
     std::map<std::string, folder_entry> snapshot() {
@@ -218,6 +236,9 @@ TEST_P(Faults, AreReportedAndChangeNothingElse) {
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a small address space";
     if (f.address_space != RLIM_INFINITY && REPORT_FILTER_EMULATED)
         GTEST_SKIP() << "under an emulator the address space limited is the emulator's";
+    if (f.full_device)
+        if (const std::string why = make_full_device(); !why.empty())
+            GTEST_SKIP() << why;
 
     std::map<std::string, folder_entry> expected = snapshot();
     for (const auto& [name, contents] : f.changed) {

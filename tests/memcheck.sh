@@ -72,8 +72,16 @@ memcheck "$program" copy.txt ./copy.txt 2>err.txt
 check "input and output the same file" 1 $? \
     grep -qx './copy.txt: input and output are the same file' err.txt
 
-memcheck "$program" "$examples/survey-report.txt" /dev/full 2>err.txt
-check "output on a full disk" 1 $? grep -qx '/dev/full: No space left on device' err.txt
+# A full device of its own (as the system's, character device 1, 7), never
+# the machine's; making one needs root, and a file system that allows
+# devices.
+if mknod full c 1 7 2>/dev/null && ! (printf x >full) 2>err.txt &&
+    grep -q 'No space left on device' err.txt; then
+    memcheck "$program" "$examples/survey-report.txt" full 2>err.txt
+    check "output on a full disk" 1 $? grep -qx 'full: No space left on device' err.txt
+else
+    echo "skip output on a full disk: no full device could be made here (not root?)"
+fi
 
 memcheck "$program" "$examples/survey-report.txt" - 2>err.txt >&-
 check "standard output closed" 1 $? grep -qx -- '-: Bad file descriptor' err.txt

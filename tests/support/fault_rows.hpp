@@ -10,7 +10,8 @@
 // (a folder as standard input), and the words its system uses:
 // `null_device`, `folder_error` (the error of opening a folder as a file),
 // and `kept_copy(report)` (the copy that the program writes of a report).
-// Linux's rows may limit the run (unprivileged, address_space, file_size).
+// Linux's rows may limit the run (unprivileged, address_space, file_size)
+// or write to a full device of the test's own (full_device).
 // It includes nothing itself, being inside a namespace: its includer has
 // <map>, <ostream>, <string> and <vector>, and program_texts.hpp's `report`.
 #pragma once
@@ -23,6 +24,7 @@ struct fault {
     bool unprivileged = false;  // run as user nobody
     rlim_t address_space = RLIM_INFINITY;
     rlim_t file_size = RLIM_INFINITY;
+    bool full_device = false;  // "full" in the working folder, a device always full
 #endif
     int status = 1;
     std::string error_line;  // the whole of standard error, its line-feed as written
@@ -130,21 +132,25 @@ inline const std::vector<fault> faults = {
      .error_line = std::string("..\\work\\Report.txt") + same_file_line},
 #else
     {.name = "output_on_a_full_disk",
-     .arguments = {"report.txt", "/dev/full"},
-     .error_line = "/dev/full: No space left on device\n"},
+     .arguments = {"report.txt", "full"},
+     .full_device = true,
+     .error_line = "full: No space left on device\n"},
     {.name = "standard_output_on_a_full_disk",
      .arguments = {"report.txt", "-"},
-     .out = file_stream("/dev/full"),
+     .out = file_stream("full"),
+     .full_device = true,
      .error_line = "-: No space left on device\n"},
     // The usage and the version wait in the C library's buffer until the
     // close, which is where a full disk shows.
     {.name = "help_on_a_full_disk",
      .arguments = {"--help"},
-     .out = file_stream("/dev/full"),
+     .out = file_stream("full"),
+     .full_device = true,
      .error_line = "standard output: No space left on device\n"},
     {.name = "version_on_a_full_disk",
      .arguments = {"--version"},
-     .out = file_stream("/dev/full"),
+     .out = file_stream("full"),
+     .full_device = true,
      .error_line = "standard output: No space left on device\n"},
     // The write takes the bytes that fit below the limit, and the next one
     // fails: the copy holds what fitted, and the run is not a success.
