@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "console.hpp"
 #include "filter_run.hpp"
+#include "keys.hpp"
 #include "report_files.hpp"
 
 namespace {

@@ -19,8 +19,8 @@
 // waits.
 //
 // The rules are decided here from plain facts and named here, so that they
-// can be tested on any system; platform.hpp asks the system for the facts
-// and reads the keys; desktop.cpp acts on the rules.
+// can be tested on any system; start_facts.hpp asks the system for the
+// facts, keys.hpp reads the keys; desktop.cpp acts on the rules.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@
 
 #include "copies.hpp"
 #include "platform.hpp"
+#include "start_facts.hpp"
 
 // Whether the console's window is shown: it has one, and the starter did not
 // ask for it hidden.

@@ -14,6 +14,7 @@
 #include "desktop.hpp"
 #include "filter_run.hpp"
 #include "platform.hpp"
+#include "start_facts.hpp"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The few things the program does differently on each operating system: the
 // characters of its arguments, opening a file by name, telling files apart,
 // reading what has arrived, writing a copy whole and moving it over its
-// name, a Windows wildcard's files, the standard descriptors, writing to
-// standard error, and the console the program started in and what started
-// it.  Each system has one source file implementing this header:
-// platform_posix.cpp or platform_windows.cpp.
+// name, a Windows wildcard's files and the standard descriptors: files and
+// streams.  Console output, the facts of a start and keys have headers of
+// their own (console.hpp, start_facts.hpp, keys.hpp).  Each system has one
+// source file implementing this header: platform_posix.cpp or
+// platform_windows.cpp.
 #pragma once
 
 #include <array>
@@ -120,28 +121,6 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size);
 // on every system.
 int write_descriptor(std::FILE* stream, std::string_view bytes);
 
-// Whether `stream` is a Windows console, which shows text rather than
-// storing bytes; asked once, not at every write, as the question costs a
-// call to the system.  Never elsewhere.
-bool is_windows_console(std::FILE* stream);
-
-// Shows kept lines of a report in `encoding` on the Windows console under
-// `stream`, in pieces that every console takes (console_pieces.hpp):
-// 8-bit lines as the bytes they are, UTF-16 ones as text.  Returns 0 or the
-// errno of the failed write.  Elsewhere there is no such console, and the
-// bytes are written as they are.
-//
-// A UTF-16 line comes in several writes when it is long, and a write may end
-// inside a character: its last odd byte, or the first half of a surrogate
-// pair, is held until the next write completes it, so that no character is
-// cut between two of the console's writes.
-int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding);
-
-// Shows what show_on_console still holds at the end of the copy, a byte or
-// half a pair that nothing completed, as U+FFFD.  Returns 0 or the errno of
-// the failed write.
-int finish_on_console(std::FILE* stream);
-
 // Whether the descriptor under `stream` is open only in the direction
 // opposite to the one needed (read-only when it is to be written, write-only
 // when it is to be read), as the stand-in for a closed standard stream is.
@@ -152,67 +131,7 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
 // Returns `path` as the bytes an error report shows for it.
 std::string path_for_report(path_view path);
 
-// Writes finished text (whole lines, or a question ending where the answer
-// is typed) to standard error; a Windows console is written in pieces that
-// every console takes (console_pieces.hpp).
-void write_to_standard_error(std::string_view text);
-
 // Whether `argument` is the system's own way of asking a console program for
 // its usage, besides --help and -h: "/?" on Windows.  Elsewhere there is none,
 // and "/?" is an ordinary path.
 bool is_system_help_switch(const path_char* argument);
-
-// What the system tells of the console the program started in, and of the
-// program that started it: the facts from which desktop.hpp decides whether
-// a person sits at the program's own window.
-struct console_start {
-    // The console was opened for this process alone, as for a program
-    // started from Explorer; one shared with a Command Prompt, a batch file
-    // or the program that started this one is not.
-    bool console_is_own = false;
-    // The console has a window (not one made with CREATE_NO_WINDOW, as build
-    // tools, editors and scripting languages start console programs).
-    bool console_has_window = false;
-    // The starter's startup information says how the window is to be shown
-    // (STARTF_USESHOWWINDOW), and if so, how: show_command is then its
-    // wShowWindow, which means nothing without the flag.
-    bool show_command_given = false;
-    int show_command = 0;
-    // Standard input is that console, not a file, a pipe, NUL or nothing.
-    bool input_is_console = false;
-    // Standard error is that console too: what the program says there is
-    // shown in the window, not taken by the program that started it.
-    bool error_is_console = false;
-    // The image of the process that started this one, in UTF-8, as the
-    // system names it (a file name, or a whole path); empty when it cannot
-    // be told, as when that process has ended.
-    std::string parent_image;
-    // The program's window station is visible (WSF_VISIBLE): its windows
-    // appear on a screen, not in a service's or a task's unseen station.
-    bool window_station_visible = false;
-};
-
-// wShowWindow's SW_HIDE: a window asked to stay hidden, as a scheduled task
-// that runs whether a user is logged on or not, or a service, asks.
-inline constexpr int show_hidden = 0;
-
-// Returns what the system tells of the console that the program started in
-// and of its starter.  Only Windows opens a console window of its own for a
-// program started from its file manager; elsewhere every fact is false.
-console_start console_start_facts();
-
-// One key pressed at the console that is standard input.
-struct key_press {
-    bool read = false;       // false: the console can no longer be read
-    unsigned virtual_key = 0;  // Windows' virtual-key code
-    char32_t character = 0;  // what it types; 0 for a key that types nothing
-};
-
-// Throws away the keys pressed at the console that is standard input and
-// not yet read, so that only keys pressed after this call count.
-void forget_earlier_keys();
-
-// Waits for the next key pressed (not released) at the console that is
-// standard input.  Called only where console_start_facts said that
-// standard input is a console; elsewhere returns a key_press not read.
-key_press next_key_press();

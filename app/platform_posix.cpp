@@ -126,14 +126,6 @@ int write_descriptor(std::FILE* stream, std::string_view bytes) {
     return 0;
 }
 
-bool is_windows_console(std::FILE*) {
-    return false;
-}
-
-int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding) {
-    return write_descriptor(stream, bytes);
-}
-
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     const int flags = fcntl(fileno(stream), F_GETFL);
     return flags != -1 && (flags & O_ACCMODE) == (to_be_written ? O_RDONLY : O_WRONLY);
@@ -144,27 +136,6 @@ std::string path_for_report(std::string_view path) {
     return std::string(path);
 }
 
-void write_to_standard_error(std::string_view text) {
-    // One write, so that reports from parallel runs do not interleave.
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 bool is_system_help_switch(const char*) {
     return false;
-}
-
-console_start console_start_facts() {
-    // A terminal is opened by the user, who keeps it open; no window here
-    // closes as the program ends.
-    return {};
-}
-
-void forget_earlier_keys() {}
-
-key_press next_key_press() {
-    return {};
-}
-
-int finish_on_console(std::FILE*) {
-    return 0;
 }

@@ -14,30 +14,11 @@
 #include "copies.hpp"
 #include "system_errors.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <tlhelp32.h>
+#include "windows_handles.hpp"
 #include <winternl.h>
 #include <fcntl.h>
-#include <io.h>
 
 namespace {
-
-// Returns the system's handle under a C runtime stream, or
-// INVALID_HANDLE_VALUE.
-HANDLE handle_of(std::FILE* stream) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-}
-
-// Whether `handle` is a console's.
-bool is_console(HANDLE handle) {
-    DWORD mode = 0;
-    return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
-           GetConsoleMode(handle, &mode) != 0;
-}
 
 // Returns the facts about the file behind an open handle.
 file_facts facts_of_handle(HANDLE handle) {
@@ -66,17 +47,6 @@ file_facts facts_of_handle(HANDLE handle) {
     }
     facts.identity = identity_of(numbers);
     return facts;
-}
-
-// Returns the UTF-16 form of UTF-8 text; malformed bytes become U+FFFD.
-std::wstring widened(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
-    return wide;
 }
 
 // NtQueryInformationFile and the one class of it used here, from the
@@ -162,118 +132,6 @@ int write_all(HANDLE handle, std::string_view bytes) {
         bytes.remove_prefix(put);
     }
     return 0;
-}
-
-// Writes UTF-16 text to the console `console`.  Returns 0 or EIO.
-int write_units(HANDLE console, std::wstring_view units) {
-    const bool written = write_in_pieces(units, [console](std::wstring_view piece) {
-        DWORD taken = 0;
-        if (WriteConsoleW(console, piece.data(), static_cast<DWORD>(piece.size()), &taken,
-                          nullptr) == 0)
-            return DWORD{0};
-        return taken;
-    });
-    return written ? 0 : EIO;
-}
-
-// The UTF-16 report on its way to standard output's console: the program
-// writes at most one copy there.
-console_units shown_report;
-
-// Shows UTF-16 text (in `encoding`'s byte order) on the console under
-// `stream`.  Returns 0 or the errno of the failed write.
-int show_units(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
-    // WriteConsoleW takes units in the machine's order, whatever the
-    // console's code page.
-    shown_report.big_endian = encoding == text_encoding::utf16_big_endian;
-    std::wstring units;
-    units.reserve(bytes.size() / 2 + 2);
-    take_units(shown_report, bytes, units);
-    return write_units(handle_of(stream), units);
-}
-
-// Returns the time at which the process `id` was created, or 0 when it
-// cannot be had (the process has ended, or may not be asked).
-ULONGLONG creation_time_of(DWORD id) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr)
-        return 0;
-    FILETIME created{}, ended{}, kernel{}, user{};
-    const bool known = GetProcessTimes(process, &created, &ended, &kernel, &user) != 0;
-    CloseHandle(process);
-    return known ? (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime : 0;
-}
-
-// Returns the image name of the process that started this one, in UTF-8,
-// from the system's list of processes; "" when it cannot be told.
-std::string parent_image_name() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return {};
-    // The list is taken at once; the parent may come before or after this
-    // process in it.
-    const DWORD self = GetCurrentProcessId();
-    DWORD parent = 0;
-    std::vector<std::pair<DWORD, std::wstring>> names;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more != 0;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self)
-            parent = entry.th32ParentProcessID;
-        names.emplace_back(entry.th32ProcessID, entry.szExeFile);
-    }
-    CloseHandle(snapshot);
-    const auto found = std::find_if(names.begin(), names.end(),
-                                    [parent](const auto& named) { return named.first == parent; });
-    if (parent == 0 || found == names.end())
-        return {};
-    // A parent that has ended leaves its id to be given to a later process,
-    // which started nothing here: one created after this process is not the
-    // parent.  One that cannot be asked is taken at its name.
-    const ULONGLONG parent_created = creation_time_of(parent);
-    const ULONGLONG self_created = creation_time_of(self);
-    if (parent_created != 0 && self_created != 0 && parent_created > self_created)
-        return {};
-    return path_for_report(found->second);
-}
-
-// USEROBJECTFLAGS and WSF_VISIBLE, from winuser.h, and
-// GetUserObjectInformationW, from the system's user32.dll, looked up rather
-// than linked so that the program imports from kernel32.dll and the C
-// runtime alone; loaded only for a start that may be a desktop one.
-constexpr int user_object_flags_index = 1;  // UOI_FLAGS
-constexpr DWORD window_station_visible_flag = 0x0001;  // WSF_VISIBLE
-using user_object_information = BOOL(WINAPI*)(HANDLE, int, void*, DWORD, DWORD*);
-using process_window_station = HANDLE(WINAPI*)();
-
-// Whether the window station of this process is visible: its windows are
-// shown on a screen, as the interactive user's are; a service's, or a
-// task's run whether a user is logged on or not, is not.
-bool window_station_is_visible() {
-    HMODULE user = LoadLibraryW(L"user32.dll");
-    if (user == nullptr)
-        return false;
-    const auto station = reinterpret_cast<process_window_station>(
-        reinterpret_cast<void*>(GetProcAddress(user, "GetProcessWindowStation")));
-    const auto information = reinterpret_cast<user_object_information>(
-        reinterpret_cast<void*>(GetProcAddress(user, "GetUserObjectInformationW")));
-    bool visible = false;
-    if (station != nullptr && information != nullptr) {
-        struct {
-            BOOL inherit;
-            BOOL reserved;
-            DWORD flags;
-        } flags{};  // USEROBJECTFLAGS
-        DWORD needed = 0;
-        HANDLE handle = station();
-        visible = handle != nullptr &&
-                  information(handle, user_object_flags_index, &flags, sizeof flags, &needed) != 0 &&
-                  (flags.flags & window_station_visible_flag) != 0;
-    }
-    // user32.dll stays loaded: a library once loaded may have started
-    // threads or hooks that expect it there until the process ends.
-    return visible;
 }
 
 }  // namespace
@@ -417,28 +275,6 @@ read_result read_descriptor(std::FILE* stream, char* buffer, std::size_t size) {
     return {static_cast<std::size_t>(got), 0};
 }
 
-bool is_windows_console(std::FILE* stream) {
-    return is_console(handle_of(stream));
-}
-
-int show_on_console(std::FILE* stream, std::string_view bytes, text_encoding encoding) {
-    if (encoding != text_encoding::eight_bit)
-        return show_units(stream, bytes, encoding);
-    const HANDLE console = handle_of(stream);
-    int error = 0;
-    write_in_pieces(bytes, [console, &error](std::string_view piece) {
-        error = write_all(console, piece);
-        return error == 0 ? piece.size() : 0;
-    });
-    return error;
-}
-
-int finish_on_console(std::FILE* stream) {
-    std::wstring units;
-    finish_units(shown_report, units);
-    return units.empty() ? 0 : write_units(handle_of(stream), units);
-}
-
 int write_descriptor(std::FILE* stream, std::string_view bytes) {
     // One write a block, straight to the file, pipe or terminal.
     return write_all(handle_of(stream), bytes);
@@ -483,71 +319,9 @@ std::string path_for_report(std::wstring_view path) {
     return narrow;
 }
 
-void write_to_standard_error(std::string_view text) {
-    // A console shows UTF-16 text whatever its code page, so it gets the text
-    // through WriteConsoleW.  A redirected standard error (a file or pipe)
-    // gets UTF-8 bytes through the C runtime's text stream, which writes the
-    // line-feed as CR LF.
-    HANDLE handle = handle_of(stderr);
-    if (is_console(handle) && write_units(handle, widened(text)) == 0)
-        return;
-    // One write, so that reports from parallel runs do not interleave.
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);  // a question must be out before its answer is read
-}
-
 bool is_system_help_switch(const wchar_t* argument) {
     // Windows' own console programs print their usage for "/?", so users
     // of this one try it first.
     return std::wcscmp(argument, L"/?") == 0;
 }
 
-console_start console_start_facts() {
-    console_start start;
-    // The processes attached to this console: this program alone when the
-    // console was opened for it, as Explorer does; a Command Prompt, a batch
-    // file's interpreter or a console program that started this one shares
-    // its console and is counted too.
-    DWORD processes[2];
-    start.console_is_own = GetConsoleProcessList(processes, 2) == 1;
-    // A console made without a window (CREATE_NO_WINDOW) has none to show;
-    // a new console's window starts as the starter's startup information
-    // says (desktop.hpp reads it).
-    start.console_has_window = GetConsoleWindow() != nullptr;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoW(&startup);
-    start.show_command_given = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0;
-    start.show_command = startup.wShowWindow;
-    static_assert(show_hidden == SW_HIDE);
-    start.input_is_console = is_console(GetStdHandle(STD_INPUT_HANDLE));
-    start.error_is_console = is_console(GetStdHandle(STD_ERROR_HANDLE));
-    // The list of processes and the window station cost a start more than
-    // the rest together, and matter only for a console of its own: a
-    // Command Prompt's run, the most frequent, never asks for them.
-    if (start.console_is_own) {
-        start.parent_image = parent_image_name();
-        start.window_station_visible = window_station_is_visible();
-    }
-    return start;
-}
-
-void forget_earlier_keys() {
-    // The key that opened the program, or one typed while it worked, may
-    // still be waiting to be read.
-    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-key_press next_key_press() {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    INPUT_RECORD record;
-    DWORD count = 0;
-    while (ReadConsoleInputW(input, &record, 1, &count) != 0 && count == 1) {
-        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        if (record.EventType == KEY_EVENT && key.bKeyDown)
-            return {.read = true,
-                    .virtual_key = key.wVirtualKeyCode,
-                    .character = static_cast<char32_t>(key.uChar.UnicodeChar)};
-    }
-    return {};
-}

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "console.hpp"
 #include "system_errors.hpp"
 
 namespace {
