@@ -60,12 +60,13 @@ qemu_version() {
 # machine's apt sources name for its release (deb.debian.org, a mirror, a
 # proxy), a space, and the keyring that they name for it (or nothing); it
 # reads both forms of source, the one-line .list files and the deb822
-# .sources ones.  Prints nothing when none names it.
+# .sources ones.  Prints nothing when none names it.  FOLDER, when given,
+# stands for /etc/apt.
 debian_mirror() {
-  local codename file
+  local apt=${1:-/etc/apt} codename file
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   {
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    for file in "$apt/sources.list" "$apt"/sources.list.d/*.list; do
       [ -f "$file" ] || continue
       # deb [option=value ...] URI SUITE COMPONENT...
       awk -v suite="$codename" '$1 == "deb" {
@@ -79,7 +80,7 @@ debian_mirror() {
           if ($3 == suite) { print $2, keys; exit }
         }' "$file"
     done
-    for file in /etc/apt/sources.list.d/*.sources; do
+    for file in "$apt"/sources.list.d/*.sources; do
       [ -f "$file" ] || continue
       # Stanzas of "Field: value" lines, apart by blank lines; a line that
       # starts with a space goes on with the field before it.
@@ -109,6 +110,36 @@ debian_mirror() {
         END { stanza_end() }' "$file"
     done
   } | head -n 1
+}
+
+# debian_mirror_reads_both_forms: debian_mirror finds the mirror and its
+# keyring in sources of either form, among sources of other suites, of
+# source packages only, disabled, and commented out; fails, saying so,
+# where it does not.
+debian_mirror_reads_both_forms() {
+  local codename apt said status=0
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  apt=$(mktemp -d)
+  mkdir "$apt/sources.list.d"
+  printf '%s\n' "# deb http://commented.example/debian $codename main" \
+    "deb http://security.example/debian-security $codename-security main" \
+    "deb [arch=amd64 signed-by=/keys/one-line.gpg] http://one-line.example/debian $codename main" \
+    >"$apt/sources.list.d/one-line.list"
+  printf '%s\n' "Types: deb" "URIs: http://security.example/debian-security" \
+    "Suites: $codename-security" "" "Types: deb-src" "URIs: http://sources.example/debian" \
+    "Suites: $codename" "" "Enabled: no" "Types: deb" "URIs: http://disabled.example/debian" \
+    "Suites: $codename" "" "types: deb" "uris: http://deb822.example/debian" \
+    " http://second.example/debian" "suites: $codename-updates" " $codename" \
+    "Signed-By: /keys/deb822.gpg" >"$apt/sources.list.d/debian.sources"
+  said=$(debian_mirror "$apt")
+  [ "$said" = "http://one-line.example/debian /keys/one-line.gpg" ] || status=1
+  rm "$apt/sources.list.d/one-line.list"
+  said=$said,$(debian_mirror "$apt")
+  [ "${said#*,}" = "http://deb822.example/debian /keys/deb822.gpg" ] || status=1
+  rm -rf "$apt"
+  [ "$status" = 0 ] ||
+    { echo "error: apt's sources read as '${said%%,*}' and '${said#*,}'" >&2; return 1; }
+  echo "apt's sources of both forms read: the mirror and its keyring found in each"
 }
 
 # add_backports: adds the backports suite of this machine's release to
