@@ -63,53 +63,53 @@ qemu_version() {
 # .sources ones.  Prints nothing when none names it.  FOLDER, when given,
 # stands for /etc/apt.
 debian_mirror() {
-  local apt=${1:-/etc/apt} codename file
+  local apt=${1:-/etc/apt} codename file found
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  {
-    for file in "$apt/sources.list" "$apt"/sources.list.d/*.list; do
-      [ -f "$file" ] || continue
-      # deb [option=value ...] URI SUITE COMPONENT...
-      awk -v suite="$codename" '$1 == "deb" {
-          keys = ""
-          if (match($0, /\[[^]]*\]/)) {
-            count = split(substr($0, RSTART + 1, RLENGTH - 2), options, " ")
-            for (i = 1; i <= count; i++)
-              if (options[i] ~ /^signed-by=/) keys = substr(options[i], 11)
-            $0 = substr($0, 1, RSTART - 1) substr($0, RSTART + RLENGTH)
-          }
-          if ($3 == suite) { print $2, keys; exit }
-        }' "$file"
-    done
-    for file in "$apt"/sources.list.d/*.sources; do
-      [ -f "$file" ] || continue
-      # Stanzas of "Field: value" lines, apart by blank lines; a line that
-      # starts with a space goes on with the field before it.
-      awk -v suite="$codename" '
-        function stanza_end() {
-          if (!found && types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") &&
-              enabled != "no" && uri != "") {
-            if (keys !~ /^\//) keys = ""
-            print uri, keys
-            found = 1
-          }
-          types = suites = uri = keys = enabled = field = ""
+  for file in "$apt/sources.list" "$apt"/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    # deb [option=value ...] URI SUITE COMPONENT...
+    found=$(awk -v suite="$codename" '$1 == "deb" {
+        keys = ""
+        if (match($0, /\[[^]]*\]/)) {
+          count = split(substr($0, RSTART + 1, RLENGTH - 2), options, " ")
+          for (i = 1; i <= count; i++)
+            if (options[i] ~ /^signed-by=/) keys = substr(options[i], 11)
+          $0 = substr($0, 1, RSTART - 1) substr($0, RSTART + RLENGTH)
         }
-        /^#/ { next }
-        /^[ \t]*$/ { stanza_end(); next }
-        /^[ \t]/ { if (field == "suites") suites = suites " " $0; next }
-        {
-          field = tolower(substr($0, 1, index($0, ":") - 1))
-          value = substr($0, index($0, ":") + 1)
-          gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
-          if (field == "types") types = value
-          else if (field == "uris") { split(value, uris, " "); uri = uris[1] }
-          else if (field == "suites") suites = value
-          else if (field == "enabled") enabled = tolower(value)
-          else if (field == "signed-by") keys = value
+        if ($3 == suite) { print $2, keys; exit }
+      }' "$file")
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
+  for file in "$apt"/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    # Stanzas of "Field: value" lines, apart by blank lines; a line that
+    # starts with a space goes on with the field before it.
+    found=$(awk -v suite="$codename" '
+      function stanza_end() {
+        if (!found && types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") &&
+            enabled != "no" && uri != "") {
+          if (keys !~ /^\//) keys = ""
+          print uri, keys
+          found = 1
         }
-        END { stanza_end() }' "$file"
-    done
-  } | head -n 1
+        types = suites = uri = keys = enabled = field = ""
+      }
+      /^#/ { next }
+      /^[ \t]*$/ { stanza_end(); next }
+      /^[ \t]/ { if (field == "suites") suites = suites " " $0; next }
+      {
+        field = tolower(substr($0, 1, index($0, ":") - 1))
+        value = substr($0, index($0, ":") + 1)
+        gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
+        if (field == "types") types = value
+        else if (field == "uris") { split(value, uris, " "); uri = uris[1] }
+        else if (field == "suites") suites = value
+        else if (field == "enabled") enabled = tolower(value)
+        else if (field == "signed-by") keys = value
+      }
+      END { stanza_end() }' "$file")
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
 }
 
 # debian_mirror_reads_both_forms: debian_mirror finds the mirror and its
