@@ -114,8 +114,8 @@ debian_mirror() {
 
 # debian_mirror_reads_both_forms: debian_mirror finds the mirror and its
 # keyring in sources of either form, among sources of other suites, of
-# source packages only, disabled, and commented out; fails, saying so,
-# where it does not.
+# source packages only, disabled, and commented out, and add_backports
+# adds backports from it once; fails, saying so, where they do not.
 debian_mirror_reads_both_forms() {
   local codename apt said status=0
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -136,25 +136,34 @@ debian_mirror_reads_both_forms() {
   rm "$apt/sources.list.d/one-line.list"
   said=$said,$(debian_mirror "$apt")
   [ "${said#*,}" = "http://deb822.example/debian /keys/deb822.gpg" ] || status=1
-  rm -rf "$apt"
   [ "$status" = 0 ] ||
-    { echo "error: apt's sources read as '${said%%,*}' and '${said#*,}'" >&2; return 1; }
-  echo "apt's sources of both forms read: the mirror and its keyring found in each"
+    { echo "error: apt's sources read as '${said%%,*}' and '${said#*,}'" >&2; rm -rf "$apt"; return 1; }
+  # Backports added from that mirror, with its keyring, once.
+  add_backports "$apt" >/dev/null && add_backports "$apt" >/dev/null || status=1
+  printf '%s\n' "Types: deb" "URIs: http://deb822.example/debian" "Suites: $codename-backports" \
+    "Components: main" "Signed-By: /keys/deb822.gpg" >"$apt/expected"
+  cmp -s "$apt/expected" "$apt/sources.list.d/$codename-backports.sources" &&
+    [ "$(find "$apt/sources.list.d" -type f | wc -l)" -eq 2 ] || status=1
+  rm -rf "$apt"
+  [ "$status" = 0 ] || { echo "error: backports not added once, as from the mirror named" >&2; return 1; }
+  echo "apt's sources of both forms read: the mirror and its keyring found in each;" \
+    "backports added from it once"
 }
 
-# add_backports: adds the backports suite of this machine's release to
-# apt's sources, from the mirror that they already name (debian_mirror),
-# with the same keyring, unless a source names it already; says so when
-# it adds it.  Backports' packages are installed only when asked for by
-# name (-t), so that no other install changes.
+# add_backports [FOLDER]: adds the backports suite of this machine's
+# release to apt's sources, from the mirror that they already name
+# (debian_mirror), with the same keyring, unless a source names it
+# already; says so when it adds it.  Backports' packages are installed
+# only when asked for by name (-t), so that no other install changes.
+# FOLDER, when given, stands for /etc/apt.
 add_backports() {
-  local codename mirror keys
+  local apt=${1:-/etc/apt} codename mirror keys
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   if grep -rqsE "^[^#]*[[:space:]]$codename-backports([[:space:]]|\$)" \
-      /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
+      "$apt/sources.list" "$apt"/sources.list.d/*.list "$apt"/sources.list.d/*.sources; then
     return 0
   fi
-  read -r mirror keys < <(debian_mirror) || true
+  read -r mirror keys < <(debian_mirror "$apt") || true
   [ -n "${mirror:-}" ] ||
     { echo "error: no apt source names Debian's $codename, to take $codename-backports from" >&2; return 1; }
   {
@@ -163,7 +172,7 @@ add_backports() {
     echo "Suites: $codename-backports"
     echo "Components: main"
     [ -z "$keys" ] || echo "Signed-By: $keys"
-  } >"/etc/apt/sources.list.d/$codename-backports.sources"
+  } >"$apt/sources.list.d/$codename-backports.sources"
   echo "added $codename-backports from $mirror to apt's sources"
 }
 
@@ -222,11 +231,14 @@ stop_display() {
 # install_missing: installs the packages noted as missing, without their
 # recommendations, says which, and forgets them; does nothing when none is.
 # With REPORT_FILTER_CI_TOOLS_ONLY set (.ci/run, before it starts the
-# stages side by side), it then ends the stage: a stage's first call is
-# where its tools are complete.
+# stages side by side), it then ends the stage, with the status
+# $ci_tools_only_status, which .ci/run requires: a stage's first call is
+# where its tools are complete.  Not 0, so that a stage that ended there
+# when run for its checks fails.
+ci_tools_only_status=64
 install_missing() {
   install_noted
-  [ -z "${REPORT_FILTER_CI_TOOLS_ONLY:-}" ] || exit 0
+  [ -z "${REPORT_FILTER_CI_TOOLS_ONLY:-}" ] || exit "$ci_tools_only_status"
 }
 install_noted() {
   [ ${#ci_missing[@]} -gt 0 ] || [ ${#ci_backports[@]} -gt 0 ] || return 0
