@@ -465,7 +465,7 @@ check_in_empty_root() {
     run=(/emulator)
   fi
   run+=(/report-filter)
-  said=$(chroot "$root" "${run[@]}" --version)
+  said=$(chroot "$root" "${run[@]}" --version | head -n 1)
   [ "$said" = "report-filter $version" ] ||
     { echo "error: in an empty root, $program says '$said'" >&2; rm -rf "$root"; return 1; }
   for item in "$@"; do

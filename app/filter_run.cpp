@@ -32,6 +32,12 @@ const char* const usage_text =
     "to NAME.filtered.EXT beside it, whole or not at all; an existing copy is\n"
     "replaced only with --force (-f).\n";
 
+// What --version prints: the version, and the licence as GNU tools name
+// theirs.
+const char* const version_text =
+    "report-filter " REPORT_FILTER_VERSION "\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n";
+
 // Reported against an existing copy that --beside leaves alone.
 const char* const kept_without_force = "exists already, not replaced without --force";
 
@@ -250,7 +256,7 @@ bool asks_for_help_or_version(std::span<path_char* const> paths) {
 int run_command_line(std::span<path_char* const> paths) {
     if (asks_for_help_or_version(paths)) {
         if (argument_is(paths[0], "--version"))
-            return print_and_close("report-filter " REPORT_FILTER_VERSION "\n");
+            return print_and_close(version_text);
         return print_and_close(usage_text);
     }
     const beside_options options = options_of(paths);

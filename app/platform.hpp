@@ -128,9 +128,6 @@ int write_descriptor(std::FILE* stream, std::string_view bytes);
 // has nothing behind it at all.  False where the system cannot tell.
 bool open_the_wrong_way(std::FILE* stream, bool to_be_written);
 
-// Returns `path` as the bytes an error report shows for it.
-std::string path_for_report(path_view path);
-
 // Whether `argument` is the system's own way of asking a console program for
 // its usage, besides --help and -h: "/?" on Windows.  Elsewhere there is none,
 // and "/?" is an ordinary path.

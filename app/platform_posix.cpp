@@ -131,11 +131,6 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     return flags != -1 && (flags & O_ACCMODE) == (to_be_written ? O_RDONLY : O_WRONLY);
 }
 
-std::string path_for_report(std::string_view path) {
-    // File names are bytes here; they are shown exactly as given.
-    return std::string(path);
-}
-
 bool is_system_help_switch(const char*) {
     return false;
 }

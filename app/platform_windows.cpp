@@ -139,9 +139,14 @@ int write_all(HANDLE handle, std::string_view bytes) {
 std::FILE* open_path(const wchar_t* path, const char* mode) {
     // Opened in text mode, as every report file was; prepare_streams then
     // puts a stream that is not an input from a character device into
-    // binary mode.
+    // binary mode.  The C runtime calls a folder, or a file that another
+    // program holds, a permission problem: that refusal is asked after.
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(path, wide_mode.c_str());
+    clear_errors();
+    std::FILE* stream = _wfopen(path, wide_mode.c_str());
+    if (stream == nullptr && errno == EACCES && _doserrno != 0)
+        errno = refused_access_error(path, static_cast<unsigned long>(_doserrno));
+    return stream;
 }
 
 std::FILE* create_new_file(const wchar_t* path) {
@@ -150,7 +155,7 @@ std::FILE* create_new_file(const wchar_t* path) {
     const HANDLE handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = error_of_last_call();
+        errno = refused_access_error(path, GetLastError());
         return nullptr;
     }
     const int descriptor =
@@ -184,7 +189,7 @@ int close_file(std::FILE* stream) {
 
 int move_over(const wchar_t* written, const wchar_t* copy) {
     if (MoveFileExW(written, copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return error_of_last_call();
+        return refused_access_error(copy, GetLastError());
     return 0;
 }
 
@@ -303,20 +308,6 @@ bool open_the_wrong_way(std::FILE* stream, bool to_be_written) {
     const ACCESS_MASK needed =
         to_be_written ? FILE_WRITE_DATA | FILE_APPEND_DATA : FILE_READ_DATA;
     return (access & needed) == 0;
-}
-
-std::string path_for_report(std::wstring_view path) {
-    // UTF-8 can name every file, unlike the ANSI code page; a lone UTF-16
-    // surrogate, which no text can hold, is shown as U+FFFD.
-    if (path.empty())
-        return {};
-    const int size = static_cast<int>(path.size());
-    const int narrow_size =
-        WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.data(), size, narrow.data(), narrow_size, nullptr,
-                        nullptr);
-    return narrow;
 }
 
 bool is_system_help_switch(const wchar_t* argument) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "console.hpp"
-#include "system_errors.hpp"
 
 namespace {
 
@@ -39,21 +38,6 @@ bool argument_is(const path_char* argument, std::string_view word) {
         ++argument;
     }
     return *argument == 0;
-}
-
-void report(path_view path, std::string_view text) {
-    std::string line;
-    if (!path.empty()) {
-        line.append(path_for_report(path));
-        line.append(": ");
-    }
-    line.append(text);
-    line.push_back('\n');
-    write_to_standard_error(line);
-}
-
-void report_error(path_view path, int error) {
-    report(path, error_text(error));
 }
 
 opened_stream open_input(const path_char* path) {

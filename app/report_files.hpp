@@ -1,12 +1,12 @@
-// Opening, checking, closing and error reporting for the report filter's two
-// files.  Every failure is reported in one form: "PATH: TEXT" on standard
-// error, or just "TEXT" when the path is empty.
+// Opening, checking and closing the report filter's two files.  Their
+// failures are reported in the one form of messages.hpp.
 #pragma once
 
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "messages.hpp"
 #include "platform.hpp"
 
 // Closes a file stream when it goes out of scope; leaves the standard
@@ -26,13 +26,6 @@ struct opened_stream {
 
 // Whether a command-line argument is exactly `word` (plain ASCII).
 bool argument_is(const path_char* argument, std::string_view word);
-
-// Writes the one-line report "PATH: TEXT" to standard error.
-void report(path_view path, std::string_view text);
-
-// Writes the report for an errno value, or one of the program's own
-// (system_errors.hpp).
-void report_error(path_view path, int error);
 
 // Opens the input report: "-" is standard input.
 opened_stream open_input(const path_char* path);

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform.hpp"
+#include "shown_names.hpp"
 #include "windows_handles.hpp"
 #include <tlhelp32.h>
 
@@ -53,7 +53,10 @@ std::string parent_image_name() {
     const ULONGLONG self_created = creation_time_of(self);
     if (parent_created != 0 && self_created != 0 && parent_created > self_created)
         return {};
-    return path_for_report(found->second);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::wstring& image = found->second;
+    return utf8_of(
+        std::u16string_view(reinterpret_cast<const char16_t*>(image.data()), image.size()));
 }
 
 // USEROBJECTFLAGS and WSF_VISIBLE, from winuser.h, and

@@ -70,6 +70,8 @@ const char* error_text(int error) {
         return "File in use by another program";
     case error_connection_lost:
         return "Network connection lost";
+    case error_reserved_device:
+        return "Is a reserved device name";
     default:
         return std::strerror(error);
     }

@@ -6,6 +6,7 @@
 #include "copies.hpp"
 #include "filter_run.hpp"
 #include "report_files.hpp"
+#include "system_errors.hpp"
 
 namespace {
 
@@ -57,6 +58,11 @@ int finish(stream_ptr stream, const path_char* written, const path_char* target,
 int write_whole(const path_char* target, const whole_rules& rules, const file_facts& report,
                 const std::function<int(std::FILE* stream)>& fill) {
     (void)report;
+    // Windows would open its device under such a name (system_errors.hpp).
+    if (system_reserves_device_names && names_reserved_device(path_view(target))) {
+        report_error(target, error_reserved_device);
+        return exit_failure;
+    }
     const bool replaces = facts_of_path(target).known;
     if (replaces && rules.rule == replacing::refused) {
         ::report(target, rules.refusal);

@@ -7,7 +7,7 @@
 #            and the changelog; the .deb's program is linked dynamically,
 #            the others' statically (cmake/package_contents.cmake);
 #   Windows: report-filter-VERSION-win64.zip or -win32.zip holding the
-#            standalone report-filter.exe and README.txt.
+#            standalone report-filter.exe, README.txt and LICENSE.txt.
 # What goes in is what `cmake --install` installs (see CMakeLists.txt).
 # Beside each package, PACKAGE.sha256: its SHA-256 in the form that
 # `sha256sum -c` reads.  A package is the same bytes wherever, whenever and
@@ -122,8 +122,8 @@ pipelines, on reports of any length, in little memory.")
   set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/rpm-changelog)
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
-  # rpm's tag for what COPYRIGHT says: no license is chosen yet.
-  set(CPACK_RPM_PACKAGE_LICENSE "LicenseRef-not-yet-chosen")
+  # The SPDX name of LICENSE's licence.
+  set(CPACK_RPM_PACKAGE_LICENSE "MIT")
   set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
   # The static program needs no library, nor a loader: rpm's reading of
   # requirements off the program would name the loader's hash table

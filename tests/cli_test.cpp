@@ -27,8 +27,8 @@ const std::string filtered_report =
     "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
 const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
 
-// What the C runtime says when a folder is opened as a file.
-const std::string folder_error = on_windows ? "Permission denied" : "Is a directory";
+// What is said when a folder is opened as a file, on every system.
+const std::string folder_error = "Is a directory";
 
 // The path named by UTF-8 text, on every system.
 fs::path utf8_path(const std::string& name) {
@@ -253,7 +253,8 @@ TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
     }
     const program_run r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"));
+    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>.\n"));
 }
 
 // A read that fails is a failure, not the end of the report: reading
@@ -465,8 +466,7 @@ std::vector<beside_case> beside_cases() {
         // name: it is removed, and the folder in the way stays.
         {"a_folder_where_the_copy_goes", {"--beside", "--force", "report.txt", "two.txt"},
          {{"two.txt", report_two}, {"report.filtered.txt", folder_mark}}, 1,
-         "report.filtered.txt: " + std::string(on_windows ? "Permission denied" : "Is a directory") +
-             "\n",
+         "report.filtered.txt: " + folder_error + "\n",
          {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", folder_mark},
           {"two.filtered.txt", copy_of(report_two)}}},
         {"standard_input_has_no_folder", {"--beside", "-", "report.txt"}, {}, 1,

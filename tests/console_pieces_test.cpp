@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,7 +153,9 @@ TEST(ConsolePieces, OnlyACharacterDeviceIsReadInPieces) {
     EXPECT_EQ(read_request(1 << 20, true), console_piece_bytes);
     EXPECT_EQ(read_request(100, true), 100u);
     EXPECT_EQ(read_request(1 << 20, false), std::size_t{1} << 20);
-    EXPECT_EQ(read_request(std::size_t{1} << 33, false, 0x7FFFFFFF), 0x7FFFFFFFu);
+    // Beyond the largest count a read takes, on 32-bit and 64-bit alike.
+    EXPECT_EQ(read_request(std::numeric_limits<std::size_t>::max(), false, 0x7FFFFFFF), 0x7FFFFFFFu);
+    EXPECT_EQ(read_request(std::size_t{0x80000000}, false, 0x7FFFFFFF), 0x7FFFFFFFu);
 }
 
 // Returns the units that a console gets for `bytes` (UTF-16 in `big_endian`

@@ -1,8 +1,7 @@
 // The rules of copies beside their reports (copies.hpp): each copy's name,
 // which of the paths given are reports (a report given with its own copy is
 // filtered once, from itself, in either order), the new files' names, the
-// Windows wildcards' folders; and the table that names Windows' error codes
-// (system_errors.hpp).  Pure rules, tested on every system.
+// Windows wildcards' folders.  Pure rules, tested on every system.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "copies.hpp"
-#include "system_errors.hpp"
 
 namespace {
 
@@ -110,48 +108,6 @@ TEST(Copies, AFileFoundByAPatternLiesInThePatternsFolder) {
         EXPECT_EQ(path_in_patterns_folder(std::wstring_view(wide(c.pattern)), std::wstring_view(L"run42.txt")),
                   wide(c.path))
             << c.pattern;
-}
-
-// Windows' error codes as the program names them: a full disk is a full
-// disk, a pipe whose reader has gone a broken pipe, a locked file and a lost
-// share have words of their own, and a code not in the table is a failure
-// of input or output, never a mistake of the program's (EINVAL, EBADF).
-TEST(Copies, WindowsErrorCodesAreNamedForWhatFailed) {
-    struct { std::uint32_t code; int error; const char* text; } const cases[] = {
-        {0, 0, nullptr},
-        {112, ENOSPC, nullptr},                  // ERROR_DISK_FULL
-        {39, ENOSPC, nullptr},                   // ERROR_HANDLE_DISK_FULL
-        {2, ENOENT, nullptr},                    // ERROR_FILE_NOT_FOUND
-        {3, ENOENT, nullptr},                    // ERROR_PATH_NOT_FOUND
-        {5, EACCES, nullptr},                    // ERROR_ACCESS_DENIED
-        {80, EEXIST, nullptr},                   // ERROR_FILE_EXISTS
-        {183, EEXIST, nullptr},                  // ERROR_ALREADY_EXISTS
-        {109, EPIPE, nullptr},                   // ERROR_BROKEN_PIPE
-        {232, EPIPE, nullptr},                   // ERROR_NO_DATA
-        {233, EPIPE, nullptr},                   // ERROR_PIPE_NOT_CONNECTED
-        {8, ENOMEM, nullptr},                    // ERROR_NOT_ENOUGH_MEMORY
-        {19, EROFS, nullptr},                    // ERROR_WRITE_PROTECT
-        {1117, EIO, nullptr},                    // ERROR_IO_DEVICE
-        {32, error_file_in_use, "File in use by another program"},    // ERROR_SHARING_VIOLATION
-        {33, error_file_in_use, "File in use by another program"},    // ERROR_LOCK_VIOLATION
-        {64, error_connection_lost, "Network connection lost"},       // ERROR_NETNAME_DELETED
-        {59, error_connection_lost, "Network connection lost"},       // ERROR_UNEXP_NET_ERR
-        {1236, error_connection_lost, "Network connection lost"},     // ERROR_CONNECTION_ABORTED
-        {31, EIO, nullptr},                      // ERROR_GEN_FAILURE: not in the table
-        {99999, EIO, nullptr},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(errno_of_windows_error(c.code), c.error) << c.code;
-        if (c.text != nullptr) {
-            EXPECT_STREQ(error_text(c.error), c.text) << c.code;
-        }
-    }
-    // The program's own numbers are no errno value the C library has words for.
-    for (const int own : {error_file_in_use, error_connection_lost}) {
-        for (const int known : {ENOSPC, EIO, EACCES, EPIPE, EBADF, EINVAL, ENOENT})
-            EXPECT_NE(own, known);
-    }
-    EXPECT_STREQ(error_text(ENOSPC), std::strerror(ENOSPC));
 }
 
 }  // namespace

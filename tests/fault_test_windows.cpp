@@ -159,8 +159,8 @@ protected:
 stream_end read_from(const char* path) { return reading(path); }
 stream_end folder_stream(const char* path) { return a_folder(path); }
 const char* const null_device = "NUL";
-// The C runtime opens no folder as a file, and says so this way.
-const char* const folder_error = "Permission denied";
+// No folder is opened as a file, and that is said as on Linux.
+const char* const folder_error = "Is a directory";
 std::string kept_copy(const std::string& text) { return crlf_written(reference_filter(text)); }
 
 #include "fault_rows.hpp"

@@ -144,7 +144,7 @@ std::vector<explorer_case> explorer_cases(const fs::path& folder) {
           {"report.filtered.filtered.txt", {}, false, true}}},
         {"a folder among them", start_kind::explorer, {"report.txt", "folder", "two.txt"},
          {{"two.txt", report_two}, {"folder", {}, true}}, {}, key::down_arrow,
-         {"report.filtered.txt: written", "folder: Permission denied",
+         {"report.filtered.txt: written", "folder: Is a directory",
           "two.filtered.txt: written"}, 1,
          {{"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)},
           {"folder.filtered", {}, false, true}}},
@@ -152,13 +152,13 @@ std::vector<explorer_case> explorer_cases(const fs::path& folder) {
         // offers to replace it.
         {"a report and a folder", start_kind::explorer, {"report.txt", "folder"},
          {{"folder", {}, true}}, {}, key::down_arrow,
-         {"report.filtered.txt: written", "folder: Permission denied"}, 1,
+         {"report.filtered.txt: written", "folder: Is a directory"}, 1,
          {{"report.filtered.txt", copy_of(report)}, {"folder.filtered", {}, false, true}}},
         // The earlier copy held open by another program, Y: the new copy
         // cannot take its name; it is removed, and the earlier copy stays.
         {"the earlier copy held open by another program, Y", start_kind::explorer,
          {"report.txt"}, {{"report.filtered.txt", earlier}}, {{"Replace it?", key::y}},
-         key::down_arrow, {"report.filtered.txt: Permission denied", close_prompt}, 1,
+         key::down_arrow, {"report.filtered.txt: File in use by another program", close_prompt}, 1,
          {{"report.filtered.txt", earlier}}, "report.filtered.txt"},
         {"a double-click: the usage, and how to use the program", start_kind::explorer, {}, {},
          {}, key::down_arrow, {"usage: report-filter INPUT OUTPUT", "drop it on report-filter.exe",
