@@ -4,8 +4,8 @@
 // works as a desktop user expects:
 //  - a double-click shows the usage and how to use the program;
 //  - each dropped report is filtered into a copy beside it, named
-//    NAME.filtered.EXT, as --beside does (filter_run.hpp), a report dropped
-//    with its own copy once, from the report; two paths whose second does
+//    NAME.filtered.EXT, as --beside does, a report dropped with its own
+//    copy once, from the report; two paths whose second does
 //    not exist (a shortcut that names its output) are input and output;
 //  - every copy is written whole or not at all, and an existing file is
 //    replaced only after a question that names it;
@@ -20,7 +20,8 @@
 //
 // The rules are decided here from plain facts and named here, so that they
 // can be tested on any system; start_facts.hpp asks the system for the
-// facts, keys.hpp reads the keys; desktop.cpp acts on the rules.
+// facts, keys.hpp reads the keys; plan.hpp makes a start's plan by the
+// rules, and desktop.cpp asks the person and waits for the key.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,6 @@
 #include <string>
 #include <string_view>
 
-#include "copies.hpp"
 #include "platform.hpp"
 #include "start_facts.hpp"
 
@@ -91,6 +91,11 @@ std::string replace_question(std::string_view input, std::string_view output);
 // `read` bytes it kept as `written` bytes, and what part of the report that
 // is.
 std::string written_line(std::string_view copy, std::uint64_t read, std::uint64_t written);
+
+// Asks the person at the desktop whether the existing `output` may be
+// replaced by the copy of `input` (replace_question), and waits for the
+// answer.
+bool replacing_agreed(const path_char* input, const path_char* output);
 
 // Runs a start at the desktop with `paths` (the arguments after the
 // program's name): the usage, --help and --version as on a command line,

@@ -7,13 +7,16 @@
 // no), 2 for a usage error.
 //
 // Where the program was started decides how it works: at a person's
-// desktop (desktop.hpp), or as a command-line filter (filter_run.hpp).
+// desktop (desktop.hpp), or as a command-line filter (options.hpp,
+// plan.hpp, run_plan.hpp).
 
 #include <span>
 
 #include "desktop.hpp"
-#include "filter_run.hpp"
+#include "options.hpp"
+#include "plan.hpp"
 #include "platform.hpp"
+#include "run_plan.hpp"
 #include "start_facts.hpp"
 
 namespace {
@@ -25,7 +28,8 @@ int program_main(int argc, path_char** argv) {
     const std::span<path_char* const> paths(argv + 1, argc > 1 ? argc - 1 : 0);
     if (at_the_desktop(console_start_facts()))
         return run_at_the_desktop(paths);
-    return run_command_line(paths);
+    const auto input_holds_a_report = [] { return is_pipe_or_file(stdin); };
+    return run_plan(plan_of_command_line(parse_command_line(paths), input_holds_a_report));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "messages.hpp"
 
 #include "console.hpp"
+#include "options.hpp"
 #include "shown_names.hpp"
 #include "system_errors.hpp"
 
@@ -28,4 +29,12 @@ void report(path_view path, std::string_view text) {
 
 void report_error(path_view path, int error) {
     report(path, error_text(error));
+}
+
+void report_usage_error(std::string_view text) {
+    std::string message = "report-filter: ";
+    message.append(text);
+    message.push_back('\n');
+    message.append(usage_text());
+    write_to_standard_error(message);
 }

@@ -36,6 +36,15 @@ inline constexpr bool names_ignore_case = true;
 inline constexpr bool names_ignore_case = false;
 #endif
 
+// Whether the system takes a file's name otherwise than it is typed: Windows
+// drops trailing dots and spaces and expands short (8.3) names, so that
+// "run42.txt." and "RUN42~1.TXT" may name run42.txt.
+#ifdef _WIN32
+inline constexpr bool names_are_normalised = true;
+#else
+inline constexpr bool names_are_normalised = false;
+#endif
+
 // What the program needs to know about an open file or a named one.
 struct file_facts {
     bool known = false;      // the file could be examined at all
@@ -90,6 +99,18 @@ file_facts facts_of_stream(std::FILE* stream);
 // Returns the facts about the file at `path`, following links, without
 // creating, emptying or otherwise changing it.
 file_facts facts_of_path(const path_char* path);
+
+// Returns `path` as the system normalises it, whether or not a file has
+// that name: absolute, and on Windows as GetFullPathNameW and
+// GetLongPathNameW give it; elsewhere lexically ("." and repeated slashes
+// dropped, "x/.." folded).  Two paths with one normalised name name one
+// file (on Windows, in any case).  Returns `path` itself when the system
+// cannot say.
+path_string normalised_path(const path_char* path);
+
+// Whether `stream` is a pipe, a socket or a disk file: what a report can
+// come through, as a terminal, a console, NUL or /dev/null cannot.
+bool is_pipe_or_file(std::FILE* stream);
 
 // Makes sure descriptors 0, 1 and 2 are open, so that a file opened later
 // never takes the place of a closed standard stream.  The stand-ins refuse

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +87,21 @@ file_facts facts_of_path(const char* path) {
     if (stat(path, &info) != 0)
         return {};
     return facts_from(info);
+}
+
+std::string normalised_path(const char* path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    if (failed)
+        return path;
+    return absolute.lexically_normal().native();
+}
+
+bool is_pipe_or_file(std::FILE* stream) {
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0)
+        return false;
+    return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISREG(info.st_mode);
 }
 
 void reserve_standard_streams() {

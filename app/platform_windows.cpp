@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console_pieces.hpp"
-#include "copies.hpp"
+#include "copy_names.hpp"
 #include "system_errors.hpp"
 
 #include "windows_handles.hpp"
@@ -223,7 +223,9 @@ int add_paths_named(const wchar_t* path, std::vector<std::wstring>& found) {
     if (names.empty())
         return ENOENT;
     // NTFS lists names in order, other file systems as they come.
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+        return comes_before<wchar_t>(a, b);
+    });
     for (const std::wstring& name : names)
         found.push_back(path_in_patterns_folder(pattern, std::wstring_view(name)));
     return 0;
@@ -244,6 +246,59 @@ file_facts facts_of_path(const wchar_t* path) {
     const file_facts facts = facts_of_handle(handle);
     CloseHandle(handle);
     return facts;
+}
+
+namespace {
+
+// Returns what GetFullPathNameW or GetLongPathNameW (`call`) makes of
+// `path`; "" when it fails.
+template <class Call>
+std::wstring asked_for_path(const wchar_t* path, Call call) {
+    std::wstring answer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = call(path, answer.data(), static_cast<DWORD>(answer.size()));
+        if (size == 0)
+            return {};
+        if (size < answer.size()) {
+            answer.resize(size);
+            return answer;
+        }
+        answer.resize(size);  // too small: size is what it needs
+    }
+}
+
+}  // namespace
+
+std::wstring normalised_path(const wchar_t* path) {
+    // The full name drops trailing dots and spaces and folds "." and "..";
+    // the long one expands short names, in the folders too where the file
+    // itself does not exist yet.
+    const std::wstring full = asked_for_path(path, [](const wchar_t* p, wchar_t* b, DWORD n) {
+        return GetFullPathNameW(p, n, b, nullptr);
+    });
+    // A reserved device's name (nul.txt) gives the device (\\.\nul), which
+    // is no file's name: it is taken as given.
+    constexpr std::wstring_view devices = L"\\\\.\\";
+    if (full.empty() || (full.starts_with(devices) && !std::wstring_view(path).starts_with(devices)))
+        return path;
+    const auto long_name = [](const std::wstring& p) {
+        return asked_for_path(p.c_str(), [](const wchar_t* q, wchar_t* b, DWORD n) {
+            return GetLongPathNameW(q, b, n);
+        });
+    };
+    if (std::wstring whole = long_name(full); !whole.empty())
+        return whole;
+    // The folder keeps its last \ (C:\Surveys\), and so does its long name.
+    const std::size_t name = name_start(std::wstring_view(full));
+    const std::wstring folder = name == 0 ? std::wstring() : long_name(full.substr(0, name));
+    if (folder.empty())
+        return full;
+    return folder + full.substr(name);
+}
+
+bool is_pipe_or_file(std::FILE* stream) {
+    const DWORD type = GetFileType(handle_of(stream));
+    return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 }
 
 text_rules prepare_streams(std::FILE* input, std::FILE* output) {

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <string>
 
-#include "copies.hpp"
-#include "filter_run.hpp"
-#include "report_files.hpp"
+#include "copy_names.hpp"
+#include "exit_status.hpp"
+#include "file_streams.hpp"
+#include "messages.hpp"
 #include "system_errors.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 // beside them.  The processes are started by the launcher in posix_launch.cpp,
 // which can close a standard stream, hand over a pipe, set SIGPIPE, change
 // the user and limit the address space and the size of a file.  The open failures that every
-// platform shares stay in cli_test.cpp; here each fault is followed through.
+// platform shares stay in command_line_test.cpp; here each fault is followed through.
 
 #include <gtest/gtest.h>
 

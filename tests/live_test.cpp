@@ -122,8 +122,9 @@ protected:
 // Feeds the steps to the program, started with `input`, and follows its
 // standard output: a pipe, or for a console the terminal itself.
 void follow_output_pipe(const fs::path& folder, live_input input, const std::string& label,
-                        bool crlf = false) {
-    live_handle program = start_live({"-", "-"}, folder, input);
+                        bool crlf = false,
+                        const std::vector<std::string>& arguments = {"-", "-"}) {
+    live_handle program = start_live(arguments, folder, input);
     ASSERT_NE(program, nullptr);
     std::string out;
     feed_steps(*program, [&] {
@@ -144,6 +145,12 @@ TEST_F(LiveReport, KeptLinesComeOutOfAPipeAsTheyArrive) {
 // one write waits for the next, and nothing else does.
 TEST_F(LiveReport, CrLfLinesComeOutOfAPipeAsTheyArrive) {
     follow_output_pipe(folder, live_input::pipe, "pipe, CR LF", true);
+}
+
+// No path at all: a report that comes through a pipe is filtered to
+// standard output as it arrives, as with "- -".
+TEST_F(LiveReport, WithoutPathsAPipeIsFilteredAsItArrives) {
+    follow_output_pipe(folder, live_input::pipe, "pipe, no path", false, {});
 }
 
 // The complete lines of a report in UTF-16 that has arrived so far: up to
@@ -200,6 +207,21 @@ TEST_F(LiveReport, ANamedOutputFileCanBeFollowed) {
 }
 
 #ifndef _WIN32
+// No path, and standard input a terminal: nobody is to send a report
+// there, and the program says what is missing at once, rather than wait
+// for the lines of one; "-" still reads the terminal (below).
+TEST_F(LiveReport, WithoutPathsATerminalGetsTheUsage) {
+    for (const live_input input : {live_input::terminal, live_input::console}) {
+        live_handle program = start_live({}, folder, input);
+        ASSERT_NE(program, nullptr);
+        const program_run end = finish_live(*program);
+        const std::string first_line = end.err.substr(0, end.err.find('\n') + 1);
+        EXPECT_EQ(end.status, 2);
+        EXPECT_EQ(end.out, "");
+        EXPECT_EQ(first_line, "report-filter: no INPUT given, and standard input is no pipe or file\n");
+    }
+}
+
 TEST_F(LiveReport, TypedLinesComeOutBeforeTheEndOfInput) {
     follow_output_pipe(folder, live_input::terminal, "terminal");
 }

@@ -79,7 +79,14 @@ memcheck "$program" "$examples/survey-report.txt" - 2>err.txt >&-
 check "standard output closed" 1 $? grep -qx -- '-: Bad file descriptor' err.txt
 
 memcheck "$program" --help >help.txt
-check "--help" 0 $? grep -q '^usage: report-filter INPUT OUTPUT' help.txt
+check "--help" 0 $? grep -q '^usage: report-filter \[OPTION\]\.\.\. \[INPUT \[OUTPUT\]\]$' help.txt
+
+memcheck "$program" --bogus copy.txt 2>err.txt
+check "an unknown option" 2 $? grep -qx "report-filter: unknown option '--bogus'" err.txt
+
+memcheck "$program" -v --beside copy.txt ./copy.txt missing.txt 2>err.txt
+check "--beside, one report in two spellings" 1 $? \
+    grep -qx 'copy.filtered.txt: written, .*' err.txt
 
 echo "memcheck: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -107,6 +107,40 @@ TEST_F(Messages, DeviceNamesAreOrdinaryNamesElsewhere) {
 
 #ifdef _WIN32
 
+// A name with a lone UTF-16 surrogate, which no text holds and no UTF-8
+// argument can carry: started with a command line of UTF-16 units, the
+// program names it on one line, the surrogate quoted.
+TEST_F(Messages, ALoneSurrogateIsShownQuoted) {
+    const std::wstring name = std::wstring(L"a") + wchar_t(0xD800) + L"b.txt";
+    std::wstring command_line =
+        L"\"" + program_under_test().wstring() + L"\" \"" + name + L"\" copy.txt";
+    const fs::path err_file = folder / "errors.txt";
+    const HANDLE err = inheritable(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(err, INVALID_HANDLE_VALUE);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = err;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started =
+        CreateProcessW(program_under_test().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       0, nullptr, folder.c_str(), &startup, &process) != 0;
+    CloseHandle(err);
+    CloseHandle(in);
+    ASSERT_TRUE(started);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(wait_for_exit(process.hProcess), 1);
+    const std::string said = read_file(err_file);
+    const std::string line = "'a'$'\\uD800''b.txt': ";
+    EXPECT_EQ(said.compare(0, line.size(), line), 0) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_FALSE(fs::exists(folder / "copy.txt"));
+}
+
 // A file that another program holds open, as an editor does, without
 // sharing its deletion: the earlier copy cannot be replaced, and the reason
 // says so; the earlier copy stays byte for byte and no new file is left.

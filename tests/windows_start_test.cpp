@@ -69,6 +69,11 @@ struct file_state {
 };
 
 // One start from Explorer, or from a launcher that looks like it.
+// The status of a run whose copy goes to standard output, which a launcher
+// that hands over some of the standard handles may leave without one (under
+// wine: "-: Bad file descriptor", status 1); 0 where it has one.
+constexpr int to_standard_output = -2;
+
 struct explorer_case {
     const char* name;
     start_kind how;
@@ -161,16 +166,17 @@ std::vector<explorer_case> explorer_cases(const fs::path& folder) {
          key::down_arrow, {"report.filtered.txt: File in use by another program", close_prompt}, 1,
          {{"report.filtered.txt", earlier}}, "report.filtered.txt"},
         {"a double-click: the usage, and how to use the program", start_kind::explorer, {}, {},
-         {}, key::down_arrow, {"usage: report-filter INPUT OUTPUT", "drop it on report-filter.exe",
+         {}, key::down_arrow, {"usage: report-filter [OPTION]...", "drop it on report-filter.exe",
           close_prompt}, 2, {}},
         {"zeroed startup information, one report", start_kind::zeroed_startup, {"report.txt"},
          {}, {}, key::f5, {"report.filtered.txt: written"}, 0,
          {{"report.filtered.txt", copy_of(report)}}},
         // Where the window would show nothing of what is said, or no key can
-        // come, the start is no desktop: one path is a usage error at once,
-        // two are input and output, an existing output replaced unasked.
+        // come, the start is no desktop: one path is filtered to standard
+        // output at once, two are input and output, an existing output
+        // replaced unasked.
         {"standard error taken by the launcher, one report", start_kind::error_taken,
-         {"report.txt"}, {}, {}, key::down_arrow, {}, 2,
+         {"report.txt"}, {}, {}, key::down_arrow, {}, to_standard_output,
          {{"report.filtered.txt", {}, false, true}}},
         {"standard error taken by the launcher, two reports", start_kind::error_taken,
          {"report.txt", "two.txt"}, {{"two.txt", report_two}}, {}, key::down_arrow, {}, 0,
@@ -179,7 +185,7 @@ std::vector<explorer_case> explorer_cases(const fs::path& folder) {
          {"report.txt", "two.txt"}, {{"two.txt", report_two}}, {}, key::down_arrow, {}, 0,
          {{"two.txt", copy_of(report)}}},
         {"standard input from NUL, one report", start_kind::input_from_nul, {"report.txt"}, {},
-         {}, key::down_arrow, {}, 2, {{"report.filtered.txt", {}, false, true}}},
+         {}, key::down_arrow, {}, to_standard_output, {{"report.filtered.txt", {}, false, true}}},
     };
 }
 
@@ -248,7 +254,12 @@ TEST_F(ExplorerStart, TheTableOfStarts) {
         }
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
-        EXPECT_EQ(status_within(started, time_limit_ms), c.status);
+        const int status = status_within(started, time_limit_ms);
+        if (c.status == to_standard_output) {
+            EXPECT_TRUE(status == 0 || status == 1) << status << read_file(folder / "errors.txt");
+        } else {
+            EXPECT_EQ(status, c.status) << read_file(folder / "errors.txt");
+        }
         for (const file_state& f : c.after) {
             if (f.absent) {
                 EXPECT_FALSE(fs::exists(folder / f.name)) << f.name;
@@ -316,8 +327,8 @@ TEST_F(ExplorerStart, AWindowThatShowsNothingNeverWaits) {
 // holds it until a key.
 TEST_F(ExplorerStart, HelpAndVersionAreShownAndHeld) {
     const std::pair<std::wstring, std::string> asked[] = {
-        {L"--help", "usage: report-filter INPUT OUTPUT"},
-        {L"/?", "usage: report-filter INPUT OUTPUT"},
+        {L"--help", "usage: report-filter [OPTION]... [INPUT [OUTPUT]]"},
+        {L"/?", "usage: report-filter [OPTION]... [INPUT [OUTPUT]]"},
         {L"--version", "report-filter " REPORT_FILTER_VERSION},
     };
     for (const auto& [argument, answer] : asked) {
@@ -426,9 +437,10 @@ int ended_status(const started_program& started, const std::string& name) {
 
 // The starts where no one can press a key, the shown consoles of their own
 // that programs other than the shell open, and cmd's, with no argument and
-// with one: each ends within the time limit with status 2 and writes
-// nothing.  From cmd the usage is the whole of standard error (sent to a
-// file), with no advice for a double-click.
+// with one: each ends within the time limit and writes no file; with no
+// argument and no report to read the usage error has status 2, and with one
+// the report goes to standard output.  From cmd the usage error is the whole
+// of standard error (sent to a file), with no advice for a double-click.
 TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
     for (const start_kind how :
          {start_kind::no_window, start_kind::hidden_console, start_kind::other_launcher,
@@ -443,9 +455,14 @@ TEST_F(WindowsStart, EndsAtOnceWhereNoOneCanPressAKey) {
                 std::string(name_of(how)) + ", " + std::to_string(arguments.size()) + " argument";
             started_program started;
             ASSERT_TRUE(start_as(how, arguments, folder, started, L" 2>usage.txt")) << name;
-            EXPECT_EQ(ended_status(started, name), 2) << name;
+            EXPECT_EQ(ended_status(started, name), arguments.empty() ? 2 : 0) << name;
             if (how == start_kind::cmd) {
-                EXPECT_EQ(read_file(folder / "usage.txt"), as_written(usage_text)) << name;
+                EXPECT_EQ(read_file(folder / "usage.txt"),
+                          arguments.empty()
+                              ? as_written(usage_error(
+                                    "no INPUT given, and standard input is no pipe or file"))
+                              : "")
+                    << name;
             }
             EXPECT_FALSE(fs::exists(folder / "report.filtered.txt")) << name;
         }

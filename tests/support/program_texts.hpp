@@ -20,16 +20,29 @@ inline const std::string report =
 inline const std::string earlier_result = "earlier result\n";
 
 inline const std::string usage_text =
-    "usage: report-filter INPUT OUTPUT\n"
-    "       report-filter --beside [--force] REPORT...\n"
-    + std::string(on_windows ? "       report-filter --help | -h | /? | --version\n"
-                             : "       report-filter --help | -h | --version\n") +
+    "usage: report-filter [OPTION]... [INPUT [OUTPUT]]\n"
+    "       report-filter --beside [OPTION]... REPORT...\n"
     "Copies the survey report INPUT to OUTPUT, keeping the opening text and the\n"
     "profile-format sections and leaving out the bodies of the sounding-format\n"
-    "and apparent-resistivity sections.  A path of - means standard input\n"
-    "(INPUT) or standard output (OUTPUT).  With --beside, each REPORT is copied\n"
-    "to NAME.filtered.EXT beside it, whole or not at all; an existing copy is\n"
-    "replaced only with --force (-f).\n";
+    "and apparent-resistivity sections.  Without OUTPUT the copy goes to standard\n"
+    "output; without INPUT either, the report is read from standard input when\n"
+    "that is a pipe or a file.  A path of - means standard input (INPUT) or\n"
+    "standard output (OUTPUT).  With --beside an existing copy is replaced only\n"
+    "with --force.\n"
+    "\n"
+    "      --beside   write each REPORT's copy beside it, as NAME.filtered.EXT\n"
+    "  -f, --force    with --beside, replace an existing copy\n"
+    "  -v, --verbose  name each copy written and how much of its report it holds\n"
+    + std::string(on_windows ? "  -h, --help     print this text and exit; /? too\n"
+                             : "  -h, --help     print this text and exit\n") +
+    "      --version  print the version and exit\n"
+    "  --             every later argument is a path\n";
+
+// What a usage error writes on standard error: the program's name and what
+// is wrong, then the usage.
+inline std::string usage_error(const std::string& what) {
+    return "report-filter: " + what + "\n" + usage_text;
+}
 
 // A test that runs the program in a scratch folder of its own, named after
 // `prefix`, holding "report.txt" with `report`; removed afterwards.

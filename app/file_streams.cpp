@@ -1,16 +1,11 @@
-#include "report_files.hpp"
+#include "file_streams.hpp"
 
 #include <cerrno>
-#include <string>
 #include <utility>
 
 #include "console.hpp"
 
 namespace {
-
-bool is_standard_stream_name(const path_char* path) {
-    return argument_is(path, "-");
-}
 
 // Opens a named file with an fopen mode; an empty name is refused with
 // EINVAL on every platform, whatever the C library would say.
@@ -31,17 +26,12 @@ void stream_closer::operator()(std::FILE* stream) const {
         std::fclose(stream);
 }
 
-bool argument_is(const path_char* argument, std::string_view word) {
-    for (const char c : word) {
-        if (*argument != static_cast<path_char>(static_cast<unsigned char>(c)))
-            return false;
-        ++argument;
-    }
-    return *argument == 0;
+bool names_a_standard_stream(const path_char* path) {
+    return path[0] == '-' && path[1] == 0;
 }
 
 opened_stream open_input(const path_char* path) {
-    if (is_standard_stream_name(path))
+    if (names_a_standard_stream(path))
         return {stream_ptr(stdin), 0};
     return open_named(path, "r");
 }
@@ -61,25 +51,27 @@ report_sink sink_of(std::FILE* output) {
     }};
 }
 
-int check_input(std::FILE* input) {
+int check_input(std::FILE* input, const file_facts& facts) {
     // Refused here, before the output is emptied, rather than at the read.
     if (open_the_wrong_way(input, false))
         return EBADF;
-    return facts_of_stream(input).directory ? EISDIR : 0;
+    return facts.directory ? EISDIR : 0;
 }
 
-bool is_same_file(std::FILE* input, const path_char* output_path) {
-    const file_facts in = facts_of_stream(input);
-    if (!in.known || !in.regular)
+file_facts facts_of_output(const path_char* path) {
+    if (*path == 0)
+        return {};
+    return names_a_standard_stream(path) ? facts_of_stream(stdout) : facts_of_path(path);
+}
+
+bool is_same_file(const file_facts& input, const file_facts& output) {
+    if (!input.known || !input.regular)
         return false;  // devices and pipes can serve as both ends
-    const file_facts out = is_standard_stream_name(output_path)
-                               ? facts_of_stream(stdout)
-                               : facts_of_path(output_path);
-    return out.known && same_file(in.identity, out.identity);
+    return output.known && same_file(input.identity, output.identity);
 }
 
 opened_stream open_output(const path_char* path) {
-    if (is_standard_stream_name(path)) {
+    if (names_a_standard_stream(path)) {
         // A closed standard output fails every run alike, before any input
         // is read, not only the runs that have something to write.
         if (open_the_wrong_way(stdout, true))

@@ -1,5 +1,8 @@
 // The command line: the built program run on temporary files, checking its
-// exit status, the exact text on standard error and what became of both files.
+// exit status, the exact text on standard error and what became of both
+// files; its options, anywhere before "--", and its usage errors, which
+// open nothing.  The copies beside reports are beside_test's, the Windows
+// names windows_names_test's.
 
 #include <gtest/gtest.h>
 
@@ -8,41 +11,16 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "program_texts.hpp"
-#include "run_program.hpp"
+#include "command_line_run.hpp"
 #include "section_filter.hpp"
-#include "test_files.hpp"
 #include "utf16_bytes.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string filtered_report =
-    "opening\nCOMPONENTS IN SOUNDING FORMAT\nunits\n"
-    "COMPONENTS IN PROFILE FORMAT\nprofile row\nAPPARENT RESISTIVITIES\n";
-const std::string usage_first_line = "usage: report-filter INPUT OUTPUT\n";
-
-// What is said when a folder is opened as a file, on every system.
-const std::string folder_error = "Is a directory";
-
-// The path named by UTF-8 text, on every system.
-fs::path utf8_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-// Each test works in a folder of its own holding "report.txt".
-class CommandLine : public folder_with_report {
-protected:
-    CommandLine() : folder_with_report("report-filter-cli-") {}
-    program_run run(const std::vector<std::string>& arguments, const fs::path& input = {}) {
-        return run_program(arguments, folder, input);
-    }
-};
 
 TEST_F(CommandLine, ASuccessfulRunPrintsNothing) {
     const program_run r = run({"report.txt", "copy.txt"});
@@ -63,9 +41,9 @@ TEST_F(CommandLine, FiltersTheSampleReport) {
               as_written(read_file(examples / "survey-report.filtered.txt")));
 }
 
-TEST_F(CommandLine, ReplacesAnExistingOutputAndIgnoresExtraArguments) {
+TEST_F(CommandLine, ReplacesAnExistingOutput) {
     write_file(folder / "copy.txt", std::string(10000, 'z'));
-    const program_run r = run({"report.txt", "copy.txt", "extra", "--help"});
+    const program_run r = run({"report.txt", "copy.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(folder / "copy.txt"), as_written(filtered_report));
@@ -113,16 +91,20 @@ TEST_F(CommandLine, ReportsInUtf16AreFilteredInUnits) {
     }
 }
 
-// Only "-" itself means a standard stream: a path that begins with a dash
-// names a file.
-TEST_F(CommandLine, PathsBeginningWithADashAreFiles) {
+// Only "-" itself means a standard stream; any other argument that begins
+// with a dash is an option, and after "--" a path like any other.
+TEST_F(CommandLine, PathsBeginningWithADashFollowTwoDashes) {
     write_file(folder / "-report.txt", report);
     // Standard input is empty: read by mistake, it would give an empty copy.
-    const program_run r = run({"-report.txt", "-copy.txt"});
+    const program_run r = run({"--", "-report.txt", "-copy.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(folder / "-copy.txt"), as_written(filtered_report));
+    const program_run without = run({"-report.txt", "-copy2.txt"});
+    EXPECT_EQ(without.status, 2);
+    EXPECT_EQ(without.err, as_written(usage_error("unknown option '-report.txt'")));
+    EXPECT_FALSE(fs::exists(folder / "-copy2.txt"));
 }
 
 // A failed open: status 1, the exact report, and the output left as it was.
@@ -227,36 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, SameFile, ::testing::ValuesIn(same_file_cases()),
     [](const ::testing::TestParamInfo<same_file>& info) { return std::string(info.param.name); });
 
-// The whole usage text, and nothing more: the advice for a double-click,
-// and the wait for a key that it announces, belong to a console window of
-// the program's own alone, never to a run from a shell or a program.
-TEST_F(CommandLine, UsageErrorsHelpAndVersion) {
-    // Options are matched whole: one that only begins like --help, -h or
-    // --version is a path, and alone it is one argument too few.
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, std::vector<std::string>{"report.txt"},
-          std::vector<std::string>{"--helpful"}, std::vector<std::string>{"--versions"},
-          std::vector<std::string>{"-hx"}}) {
-        const std::string name = arguments.empty() ? "no arguments" : arguments[0];
-        const program_run r = run(arguments);
-        EXPECT_EQ(r.status, 2) << name;
-        EXPECT_EQ(r.out, "") << name;
-        EXPECT_EQ(r.err, as_written(usage_text)) << name;
-        // One path is not a report to filter beside itself, as at the desktop.
-        EXPECT_FALSE(fs::exists(folder / "report.filtered.txt")) << name;
-    }
-    for (const std::string help : {"--help", "-h"}) {
-        const program_run r = run({help});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, as_written(usage_text));
-    }
-    const program_run r = run({"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, as_written("report-filter " REPORT_FILTER_VERSION "\n"
-                                "License MIT: <https://opensource.org/licenses/MIT>.\n"));
-}
-
 // A read that fails is a failure, not the end of the report: reading
 // /proc/self/mem from its start fails with EIO, as a disk or a network
 // file system may fail part-way.  Taken as the end, it would give status 0
@@ -267,48 +219,6 @@ TEST_F(CommandLine, AFailedReadFailsTheRun) {
     const program_run r = run({"/proc/self/mem", "copy.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "/proc/self/mem: Input/output error\n");
-}
-
-// "/?" asks a Windows console program for its usage; elsewhere it is a path
-// like any other, so alone it is one argument too few, and as an input it is
-// a file that does not exist.
-struct slash_question_case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;  // how standard output starts; "" when it must stay empty
-    std::string err;  // how standard error starts; "" when it must stay empty
-};
-
-// Returns the first size() bytes of `text` when `start` is not empty, else
-// all of it: what is compared with `start`.
-std::string head_for(const std::string& text, const std::string& start) {
-    return start.empty() ? text : text.substr(0, start.size());
-}
-
-TEST_F(CommandLine, SlashQuestionMarkAsksForTheUsageOnWindowsOnly) {
-    std::vector<slash_question_case> cases;
-    if (on_windows) {
-        cases = {{{"/?"}, 0, usage_first_line, ""}};
-    } else {
-        cases = {
-            {{"/?"}, 2, "", usage_first_line},
-            {{"/?", "copy.txt"}, 1, "", "/?: No such file or directory\n"},
-        };
-    }
-    for (const slash_question_case& c : cases) {
-        const program_run r = run(c.arguments);
-        const std::string name = std::to_string(c.arguments.size()) + " argument(s)";
-        const std::string out = as_written(c.out);
-        const std::string err = as_written(c.err);
-        EXPECT_EQ(r.status, c.status) << name;
-        EXPECT_EQ(head_for(r.out, out), out) << name;
-        EXPECT_EQ(head_for(r.err, err), err) << name;
-    }
-    // On Windows the whole usage text, as --help prints it.
-    if (on_windows) {
-        EXPECT_EQ(run({"/?"}).out, run({"--help"}).out);
-    }
-    EXPECT_FALSE(fs::exists(folder / "copy.txt"));
 }
 
 // A reader that has gone (a pager closed early, "| head") ends the run
@@ -408,147 +318,6 @@ TEST_F(CommandLine, LineEndsFollowThePlatformsTextStreams) {
     }
 }
 
-// --beside: each report filtered into NAME.filtered.EXT beside it, each copy
-// whole or not at all.  Nothing is said of a copy written; one line for each
-// report that failed, the others written all the same.  Every entry of the
-// folder afterwards is listed, so that a new file left behind, or a copy
-// of a copy, shows.
-struct beside_case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::map<std::string, std::string> before;  // besides report.txt; "/" makes a folder
-    int status;
-    std::string err;
-    std::map<std::string, std::string> after;   // every entry of the folder
-};
-
-const std::string folder_mark = "/";
-const std::string report_two = "two\nAPPARENT RESISTIVITIES\nleft out\nCOMPONENTS IN PROFILE FORMAT\n";
-
-// The copy the program writes of `text`.
-std::string copy_of(const std::string& text) {
-    return reference_copy(text, on_windows);
-}
-
-std::vector<beside_case> beside_cases() {
-    const std::string kept = "report.filtered.txt: exists already, not replaced without --force\n";
-    return {
-        {"two_reports", {"--beside", "report.txt", "two.txt"}, {{"two.txt", report_two}}, 0, "",
-         {{"report.txt", report}, {"two.txt", report_two},
-          {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
-        {"an_existing_copy_is_kept_without_force", {"--beside", "report.txt", "two.txt"},
-         {{"two.txt", report_two}, {"report.filtered.txt", earlier_result}}, 1, kept,
-         {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", earlier_result},
-          {"two.filtered.txt", copy_of(report_two)}}},
-        {"an_existing_copy_is_replaced_with_force", {"--force", "--beside", "report.txt"},
-         {{"report.filtered.txt", earlier_result}}, 0, "",
-         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
-        {"f_is_force", {"--beside", "-f", "report.txt"}, {{"report.filtered.txt", earlier_result}},
-         0, "", {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
-        {"the_copy_first_then_its_report", {"--beside", "-f", "report.filtered.txt", "report.txt"},
-         {{"report.filtered.txt", earlier_result}}, 0, "",
-         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
-        {"the_report_then_its_copy_without_force",
-         {"--beside", "report.txt", "report.filtered.txt"},
-         {{"report.filtered.txt", earlier_result}}, 1, kept,
-         {{"report.txt", report}, {"report.filtered.txt", earlier_result}}},
-        {"a_report_given_twice", {"--beside", "report.txt", "report.txt"}, {}, 0, "",
-         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
-        {"a_missing_report_among_good_ones", {"--beside", "report.txt", "missing.txt", "two.txt"},
-         {{"two.txt", report_two}}, 1, "missing.txt: No such file or directory\n",
-         {{"report.txt", report}, {"two.txt", report_two},
-          {"report.filtered.txt", copy_of(report)}, {"two.filtered.txt", copy_of(report_two)}}},
-        {"a_folder_among_the_reports", {"--beside", "a folder", "report.txt"},
-         {{"a folder", folder_mark}}, 1, "a folder: " + folder_error + "\n",
-         {{"report.txt", report}, {"a folder", folder_mark},
-          {"report.filtered.txt", copy_of(report)}}},
-        // The new file is written whole, and then cannot take the copy's
-        // name: it is removed, and the folder in the way stays.
-        {"a_folder_where_the_copy_goes", {"--beside", "--force", "report.txt", "two.txt"},
-         {{"two.txt", report_two}, {"report.filtered.txt", folder_mark}}, 1,
-         "report.filtered.txt: " + folder_error + "\n",
-         {{"report.txt", report}, {"two.txt", report_two}, {"report.filtered.txt", folder_mark},
-          {"two.filtered.txt", copy_of(report_two)}}},
-        {"standard_input_has_no_folder", {"--beside", "-", "report.txt"}, {}, 1,
-         "-: standard input has no copy beside it\n",
-         {{"report.txt", report}, {"report.filtered.txt", copy_of(report)}}},
-        {"after_two_dashes_every_argument_is_a_report", {"--beside", "--", "-f"}, {}, 1,
-         "-f: No such file or directory\n", {{"report.txt", report}}},
-    };
-}
-
-void PrintTo(const beside_case& c, std::ostream* out) { *out << c.name; }
-
-class Beside : public CommandLine, public ::testing::WithParamInterface<beside_case> {
-protected:
-    // Every entry of the folder: a file's bytes, or folder_mark.
-    std::map<std::string, std::string> entries() {
-        std::map<std::string, std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            found[entry.path().filename().string()] =
-                entry.is_directory() ? folder_mark : read_file(entry.path());
-        return found;
-    }
-};
-
-TEST_P(Beside, EachReportGetsItsCopyOrOneLine) {
-    const beside_case& c = GetParam();
-    for (const auto& [name, text] : c.before) {
-        if (text == folder_mark)
-            fs::create_directories(folder / name);
-        else
-            write_file(folder / name, text);
-    }
-    const program_run r = run(c.arguments);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, as_written(c.err));
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(entries(), c.after);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Beside, ::testing::ValuesIn(beside_cases()),
-    [](const ::testing::TestParamInfo<beside_case>& info) { return std::string(info.param.name); });
-
-// --beside with no report, and --force without --beside, are usage errors;
-// nothing is written.
-TEST_F(CommandLine, BesideWithoutReportsAndForceAloneAreUsageErrors) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--beside"}, std::vector<std::string>{"--beside", "--force"},
-          std::vector<std::string>{"--force", "report.txt", "copy.txt"},
-          std::vector<std::string>{"-f", "report.txt"}}) {
-        const program_run r = run(arguments);
-        EXPECT_EQ(r.status, 2) << arguments.back();
-        EXPECT_EQ(r.err, as_written(usage_text)) << arguments.back();
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename(), "report.txt");
-}
-
-// On Windows, where cmd hands * and ? to the program as typed, the program
-// expands them in a report's name as Windows' own tools do: the files (not
-// the folders) that match, a report and its copy among them filtered once;
-// a pattern that matches nothing is a report that fails.  Elsewhere the
-// shell has expanded them, and a * left is part of a name.
-TEST_F(CommandLine, WildcardsInReportsAreExpandedOnWindowsOnly) {
-    write_file(folder / "two.txt", report_two);
-    write_file(folder / "report.filtered.txt", earlier_result);
-    fs::create_directories(folder / "a folder.txt");
-    const program_run r = run({"--beside", "--force", "*.txt", "none*.txt"});
-    EXPECT_EQ(r.status, 1);
-    if (on_windows) {
-        EXPECT_EQ(r.err, as_written("none*.txt: No such file or directory\n"));
-        EXPECT_EQ(read_file(folder / "report.filtered.txt"), copy_of(report));
-        EXPECT_EQ(read_file(folder / "two.filtered.txt"), copy_of(report_two));
-        EXPECT_FALSE(fs::exists(folder / "report.filtered.filtered.txt"));
-        EXPECT_FALSE(fs::exists(folder / "a folder.filtered.txt"));
-    } else {
-        EXPECT_EQ(r.err, "*.txt: No such file or directory\nnone*.txt: No such file or directory\n");
-        EXPECT_EQ(read_file(folder / "report.filtered.txt"), earlier_result);
-        EXPECT_FALSE(fs::exists(folder / "two.filtered.txt"));
-    }
-}
-
 // Names in three scripts at once: no ANSI code page holds them all, so on
 // Windows only the wide-character calls reach these files.  A redirected
 // standard error receives the name in UTF-8.
@@ -572,6 +341,170 @@ TEST_F(CommandLine, PathsOutsideTheAnsiCodePage) {
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, as_written(input + ": input and output are the same file\n"));
     EXPECT_EQ(read_file(folder / utf8_path(input)), report);
+}
+
+// The version line that --version prints.
+const std::string version_line = "report-filter " REPORT_FILTER_VERSION "\n"
+                                 "License MIT: <https://opensource.org/licenses/MIT>.\n";
+
+// The folder holds report.txt alone, as before the run: nothing was opened
+// for writing.
+void expect_nothing_written(const std::map<std::string, std::string>& entries) {
+    EXPECT_EQ(entries, (std::map<std::string, std::string>{{"report.txt", report}}));
+}
+
+// --help, -h (and on Windows /?) and --version, wherever they stand before
+// "--": the usage or the version on standard output, status 0, and no file
+// opened, the other arguments paths or not.
+TEST_F(CommandLine, HelpAndVersionAnywherePrintAndOpenNothing) {
+    struct { std::vector<std::string> arguments; const std::string& out; } cases[] = {
+        {{"--help"}, usage_text},
+        {{"-h"}, usage_text},
+        {{"report.txt", "--help"}, usage_text},
+        {{"report.txt", "copy.txt", "--help"}, usage_text},
+        {{"report.txt", "-h", "copy.txt"}, usage_text},
+        {{"--beside", "report.txt", "-h"}, usage_text},
+        {{"-vh", "report.txt"}, usage_text},
+        {{"--version"}, version_line},
+        {{"report.txt", "copy.txt", "--version"}, version_line},
+        {{"--beside", "--version", "report.txt"}, version_line},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.back() + " among " + std::to_string(c.arguments.size());
+        const program_run r = run(c.arguments);
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, as_written(c.out)) << name;
+        expect_nothing_written(entries());
+    }
+    // After "--" an option is a path: one path, filtered to standard output.
+    const program_run after = run({"--", "--help"});
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.out, "");
+    EXPECT_EQ(after.err, as_written("--help: No such file or directory\n"));
+}
+
+// "/?" asks a Windows console program for its usage, anywhere before "--";
+// elsewhere it is a path like any other.
+TEST_F(CommandLine, SlashQuestionMarkAsksForTheUsageOnWindowsOnly) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/?"}, std::vector<std::string>{"report.txt", "/?", "copy.txt"}}) {
+        const program_run r = run(arguments);
+        if (on_windows) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, as_written(usage_text));
+            EXPECT_EQ(r.err, "");
+        } else {
+            // One path: "/?" filtered to standard output; three: too many.
+            EXPECT_EQ(r.status, arguments.size() == 1 ? 1 : 2);
+            EXPECT_EQ(r.out, "");
+        }
+        expect_nothing_written(entries());
+    }
+    if (!on_windows) {
+        EXPECT_EQ(run({"/?"}).err, "/?: No such file or directory\n");
+    }
+}
+
+// An option that is none, long or short, wherever it stands: a usage error
+// that names it, status 2, before any file is opened; beside --help too,
+// whose usage follows the name.
+TEST_F(CommandLine, UnknownOptionsAreNamedAndNothingIsOpened) {
+    struct { std::vector<std::string> arguments; std::string named; } cases[] = {
+        {{"--bogus", "report.txt", "copy.txt"}, "--bogus"},
+        {{"report.txt", "copy.txt", "-x"}, "-x"},
+        {{"-fx", "--beside", "report.txt"}, "-fx"},
+        {{"--force=yes", "--beside", "report.txt"}, "--force=yes"},
+        {{"--helpful"}, "--helpful"},
+        {{"--versions"}, "--versions"},
+        {{"-hx"}, "-hx"},
+        {{"--bogus", "--help"}, "--bogus"},
+        {{"report.txt", "copy.txt", "--Beside", "--other"}, "--Beside"},
+        {{"---"}, "---"},
+    };
+    for (const auto& c : cases) {
+        const program_run r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.named;
+        EXPECT_EQ(r.out, "") << c.named;
+        EXPECT_EQ(r.err, as_written(usage_error("unknown option '" + c.named + "'"))) << c.named;
+        expect_nothing_written(entries());
+    }
+}
+
+// Three paths or more are almost always a wildcard that matched several
+// reports: taken as INPUT and OUTPUT, the second report would be lost.
+TEST_F(CommandLine, MoreThanTwoPathsAreAUsageErrorThatPointsToBeside) {
+    make({{"r1.txt", report}, {"r2.txt", report_two}, {"r3.txt", earlier_result}});
+    const auto before = entries();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"r1.txt", "r2.txt", "r3.txt"},
+          std::vector<std::string>{"-v", "r1.txt", "r2.txt", "--", "r3.txt", "r4.txt"}}) {
+        const program_run r = run(arguments);
+        const std::string count = std::to_string(arguments.size() - (arguments.size() == 3 ? 0 : 2));
+        EXPECT_EQ(r.status, 2) << count;
+        EXPECT_EQ(r.out, "") << count;
+        EXPECT_EQ(r.err, as_written(usage_error(
+                             count + " paths given, where INPUT and OUTPUT are at most two; to "
+                                     "filter each REPORT into a copy beside it, use --beside")))
+            << count;
+        EXPECT_EQ(entries(), before) << count;
+    }
+}
+
+// INPUT alone: its copy on standard output, and no file written.
+TEST_F(CommandLine, OnePathIsFilteredToStandardOutput) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"report.txt"}, std::vector<std::string>{"report.txt", "-v"},
+          std::vector<std::string>{"--", "report.txt"}}) {
+        const program_run r = run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments.size();
+        EXPECT_EQ(r.err, "") << arguments.size();
+        EXPECT_EQ(r.out, as_written(filtered_report)) << arguments.size();
+        expect_nothing_written(entries());
+    }
+}
+
+// No path: standard input filtered to standard output when it is a file
+// (a pipe: live_test); when it is a device (/dev/null, NUL) nobody is to
+// send a report, and the usage says what is missing.
+TEST_F(CommandLine, WithoutPathsStandardInputIsFilteredWhenItIsAFile) {
+    const program_run from_file = run({}, folder / "report.txt");
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.err, "");
+    EXPECT_EQ(from_file.out, as_written(filtered_report));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"-v"},
+          std::vector<std::string>{"--"}}) {
+        const program_run from_device = run(arguments);
+        EXPECT_EQ(from_device.status, 2) << arguments.size();
+        EXPECT_EQ(from_device.out, "") << arguments.size();
+        EXPECT_EQ(from_device.err,
+                  as_written(usage_error("no INPUT given, and standard input is no pipe or file")))
+            << arguments.size();
+    }
+}
+
+// -v names each output file written, as the desktop does, with how much of
+// its report it holds; the copy on standard output goes unnamed.
+TEST_F(CommandLine, VerboseNamesTheOutputFile) {
+    const std::string copy = as_written(filtered_report);
+    const std::string line = "copy.txt: written, " + std::to_string(copy.size()) +
+                             " bytes from the report's " + std::to_string(report.size()) + " (" +
+                             std::to_string(copy.size() * 100 / report.size()) + "%)\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-v", "report.txt", "copy.txt"},
+          std::vector<std::string>{"report.txt", "--verbose", "copy.txt"}}) {
+        const program_run r = run(arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, as_written(line));
+        EXPECT_EQ(read_file(folder / "copy.txt"), copy);
+    }
+    const program_run quiet = run({"report.txt", "copy.txt"});
+    EXPECT_EQ(quiet.err, "");
+    const program_run to_standard_output = run({"-v", "report.txt", "-"});
+    EXPECT_EQ(to_standard_output.err, "");
+    EXPECT_EQ(to_standard_output.out, copy);
 }
 
 }  // namespace

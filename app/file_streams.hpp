@@ -1,5 +1,6 @@
-// Opening, checking and closing the report filter's two files.  Their
-// failures are reported in the one form of messages.hpp.
+// The streams of a run: opening the input report and the output, checking
+// them before anything is written, the filter's views of them, and a
+// checked close.  "-" names a standard stream.
 #pragma once
 
 #include <cstdio>
@@ -24,8 +25,8 @@ struct opened_stream {
     int error = 0;
 };
 
-// Whether a command-line argument is exactly `word` (plain ASCII).
-bool argument_is(const path_char* argument, std::string_view word);
+// Whether `path` names a standard stream: "-".
+bool names_a_standard_stream(const path_char* path);
 
 // Opens the input report: "-" is standard input.
 opened_stream open_input(const path_char* path);
@@ -40,12 +41,16 @@ report_source source_of(std::FILE* input);
 report_sink sink_of(std::FILE* output);
 
 // Returns the errno that makes an open input unusable (a directory, or a
-// descriptor not open for reading), or 0.
-int check_input(std::FILE* input);
+// descriptor not open for reading), or 0; `facts` are the input's.
+int check_input(std::FILE* input, const file_facts& facts);
 
-// Whether the output path (or standard output, for "-") is the very file the
-// input reads: same file, through any name or link.
-bool is_same_file(std::FILE* input, const path_char* output_path);
+// Returns the facts of the output: of standard output for "-", else of the
+// file at `path`, which is not created or changed.
+file_facts facts_of_output(const path_char* path);
+
+// Whether the input and the output (their facts) are the very same file,
+// through any name or link; devices and pipes may serve as both ends.
+bool is_same_file(const file_facts& input, const file_facts& output);
 
 // Creates or empties the output file: "-" is standard output, refused
 // with EBADF when it is not open for writing.
