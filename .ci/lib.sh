@@ -4,6 +4,14 @@
 # The project's folder, wherever this is sourced from.
 ci_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Every build and every test run uses as many jobs as this machine gives
+# the run cores (nproc: under taskset, the cores it allows); the presets
+# leave the number to the caller.  Tests that cannot share the machine say
+# so themselves (tests/CMakeLists.txt).
+ci_jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$ci_jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$ci_jobs}
+
 # Packages that need_command and need_file found missing.
 ci_missing=()
 
@@ -24,6 +32,148 @@ need_command() {
 # matches PATTERN (a path, or a glob).
 need_file() {
   compgen -G "$1" >/dev/null || ci_missing+=("$2")
+}
+
+# need_qemu ARCH: notes qemu's user-mode emulators for install_missing
+# unless qemu-ARCH-static is there and at least version $ci_qemu_major.
+# Debian 12's own qemu (7.2) answers wine's reservations of address space
+# with MAP_FIXED_NOREPLACE at another address, so that every start of a
+# 32-bit Windows program takes about a minute under it; the backports'
+# qemu (10) starts one in seconds.  There, the static emulators are in the
+# package qemu-user (qemu-user-static only a name for it), installed from
+# backports by install_missing.
+ci_qemu_major=10
+ci_backports=()
+need_qemu() {
+  local version
+  version=$(qemu_version "qemu-$1-static")
+  [ -n "$version" ] && [ "${version%%.*}" -ge "$ci_qemu_major" ] || ci_backports+=(qemu-user)
+}
+
+# qemu_version PROGRAM: prints the version that the qemu program PROGRAM
+# tells (10.0.2), or nothing when it tells none or is not there.
+qemu_version() {
+  "$1" --version 2>/dev/null | sed -n '1s/^qemu-[^ ]* version \([0-9][0-9.]*\).*/\1/p'
+}
+
+# debian_mirror: prints the address of the Debian archive that this
+# machine's apt sources name for its release (deb.debian.org, a mirror, a
+# proxy), a space, and the keyring that they name for it (or nothing); it
+# reads both forms of source, the one-line .list files and the deb822
+# .sources ones.  Prints nothing when none names it.  FOLDER, when given,
+# stands for /etc/apt.
+debian_mirror() {
+  local apt=${1:-/etc/apt} codename file found
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  for file in "$apt/sources.list" "$apt"/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    # deb [option=value ...] URI SUITE COMPONENT...
+    found=$(awk -v suite="$codename" '$1 == "deb" {
+        keys = ""
+        if (match($0, /\[[^]]*\]/)) {
+          count = split(substr($0, RSTART + 1, RLENGTH - 2), options, " ")
+          for (i = 1; i <= count; i++)
+            if (options[i] ~ /^signed-by=/) keys = substr(options[i], 11)
+          $0 = substr($0, 1, RSTART - 1) substr($0, RSTART + RLENGTH)
+        }
+        if ($3 == suite) { print $2, keys; exit }
+      }' "$file")
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
+  for file in "$apt"/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    # Stanzas of "Field: value" lines, apart by blank lines; a line that
+    # starts with a space goes on with the field before it.
+    found=$(awk -v suite="$codename" '
+      function stanza_end() {
+        if (!found && types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") &&
+            enabled != "no" && uri != "") {
+          if (keys !~ /^\//) keys = ""
+          print uri, keys
+          found = 1
+        }
+        types = suites = uri = keys = enabled = field = ""
+      }
+      /^#/ { next }
+      /^[ \t]*$/ { stanza_end(); next }
+      /^[ \t]/ { if (field == "suites") suites = suites " " $0; next }
+      {
+        field = tolower(substr($0, 1, index($0, ":") - 1))
+        value = substr($0, index($0, ":") + 1)
+        gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
+        if (field == "types") types = value
+        else if (field == "uris") { split(value, uris, " "); uri = uris[1] }
+        else if (field == "suites") suites = value
+        else if (field == "enabled") enabled = tolower(value)
+        else if (field == "signed-by") keys = value
+      }
+      END { stanza_end() }' "$file")
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
+}
+
+# debian_mirror_reads_both_forms: debian_mirror finds the mirror and its
+# keyring in sources of either form, among sources of other suites, of
+# source packages only, disabled, and commented out, and add_backports
+# adds backports from it once; fails, saying so, where they do not.
+debian_mirror_reads_both_forms() {
+  local codename apt said status=0
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  apt=$(mktemp -d)
+  mkdir "$apt/sources.list.d"
+  printf '%s\n' "# deb http://commented.example/debian $codename main" \
+    "deb http://security.example/debian-security $codename-security main" \
+    "deb [arch=amd64 signed-by=/keys/one-line.gpg] http://one-line.example/debian $codename main" \
+    >"$apt/sources.list.d/one-line.list"
+  printf '%s\n' "Types: deb" "URIs: http://security.example/debian-security" \
+    "Suites: $codename-security" "" "Types: deb-src" "URIs: http://sources.example/debian" \
+    "Suites: $codename" "" "Enabled: no" "Types: deb" "URIs: http://disabled.example/debian" \
+    "Suites: $codename" "" "types: deb" "uris: http://deb822.example/debian" \
+    " http://second.example/debian" "suites: $codename-updates" " $codename" \
+    "Signed-By: /keys/deb822.gpg" >"$apt/sources.list.d/debian.sources"
+  said=$(debian_mirror "$apt")
+  [ "$said" = "http://one-line.example/debian /keys/one-line.gpg" ] || status=1
+  rm "$apt/sources.list.d/one-line.list"
+  said=$said,$(debian_mirror "$apt")
+  [ "${said#*,}" = "http://deb822.example/debian /keys/deb822.gpg" ] || status=1
+  [ "$status" = 0 ] ||
+    { echo "error: apt's sources read as '${said%%,*}' and '${said#*,}'" >&2; rm -rf "$apt"; return 1; }
+  # Backports added from that mirror, with its keyring, once.
+  add_backports "$apt" >/dev/null && add_backports "$apt" >/dev/null || status=1
+  printf '%s\n' "Types: deb" "URIs: http://deb822.example/debian" "Suites: $codename-backports" \
+    "Components: main" "Signed-By: /keys/deb822.gpg" >"$apt/expected"
+  cmp -s "$apt/expected" "$apt/sources.list.d/$codename-backports.sources" &&
+    [ "$(find "$apt/sources.list.d" -type f | wc -l)" -eq 2 ] || status=1
+  rm -rf "$apt"
+  [ "$status" = 0 ] || { echo "error: backports not added once, as from the mirror named" >&2; return 1; }
+  echo "apt's sources of both forms read: the mirror and its keyring found in each;" \
+    "backports added from it once"
+}
+
+# add_backports [FOLDER]: adds the backports suite of this machine's
+# release to apt's sources, from the mirror that they already name
+# (debian_mirror), with the same keyring, unless a source names it
+# already; says so when it adds it.  Backports' packages are installed
+# only when asked for by name (-t), so that no other install changes.
+# FOLDER, when given, stands for /etc/apt.
+add_backports() {
+  local apt=${1:-/etc/apt} codename mirror keys
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  if grep -rqsE "^[^#]*[[:space:]]$codename-backports([[:space:]]|\$)" \
+      "$apt/sources.list" "$apt"/sources.list.d/*.list "$apt"/sources.list.d/*.sources; then
+    return 0
+  fi
+  read -r mirror keys < <(debian_mirror "$apt") || true
+  [ -n "${mirror:-}" ] ||
+    { echo "error: no apt source names Debian's $codename, to take $codename-backports from" >&2; return 1; }
+  {
+    echo "Types: deb"
+    echo "URIs: $mirror"
+    echo "Suites: $codename-backports"
+    echo "Components: main"
+    [ -z "$keys" ] || echo "Signed-By: $keys"
+  } >"$apt/sources.list.d/$codename-backports.sources"
+  echo "added $codename-backports from $mirror to apt's sources"
 }
 
 # need_windows_tools: notes what the Windows builds and wine64 need.  wine64
@@ -80,12 +230,28 @@ stop_display() {
 
 # install_missing: installs the packages noted as missing, without their
 # recommendations, says which, and forgets them; does nothing when none is.
+# With REPORT_FILTER_CI_TOOLS_ONLY set (.ci/run, before it starts the
+# stages side by side), it then ends the stage, with the status
+# $ci_tools_only_status, which .ci/run requires: a stage's first call is
+# where its tools are complete.  Not 0, so that a stage that ended there
+# when run for its checks fails.
+ci_tools_only_status=64
 install_missing() {
-  [ ${#ci_missing[@]} -gt 0 ] || return 0
-  echo "installing: ${ci_missing[*]}"
+  install_noted
+  [ -z "${REPORT_FILTER_CI_TOOLS_ONLY:-}" ] || exit "$ci_tools_only_status"
+}
+install_noted() {
+  [ ${#ci_missing[@]} -gt 0 ] || [ ${#ci_backports[@]} -gt 0 ] || return 0
+  [ ${#ci_backports[@]} -eq 0 ] || add_backports
+  echo "installing: ${ci_missing[*]:-}${ci_backports:+ (from backports: ${ci_backports[*]})}"
   apt_get update -qq
-  apt_get install -y -qq --no-install-recommends "${ci_missing[@]}"
+  [ ${#ci_missing[@]} -eq 0 ] || apt_get install -y -qq --no-install-recommends "${ci_missing[@]}"
+  if [ ${#ci_backports[@]} -gt 0 ]; then
+    apt_get install -y -qq --no-install-recommends \
+      -t "$(. /etc/os-release && echo "$VERSION_CODENAME")-backports" "${ci_backports[@]}"
+  fi
   ci_missing=()
+  ci_backports=()
 }
 
 # lap NAME: prints "== NAME took N s", N the seconds since the last lap (or
@@ -175,6 +341,43 @@ vector_choice() {
   # On the file itself: grep -q at the end of a pipe may stop its writer
   # with SIGPIPE, which pipefail counts as a failure.
   grep -q "^vector versions: $version chosen" "$log"
+}
+
+# must_fail WHAT CHECK...: a check's own test: the command CHECK..., a
+# check given a bad input (WHAT), must fail; says so when it does, and
+# fails, saying so, when it passes.  A check that cannot fail would let its
+# mistake through unseen.
+must_fail() {
+  local what=$1
+  shift
+  if "$@" >/dev/null 2>&1; then
+    echo "error: $1 passed $what" >&2
+    return 1
+  fi
+  echo "$1 fails on $what, as it must"
+}
+
+# choice_check_fails CHECK LOG CHOSEN [NARROWER]: the check CHECK of the
+# version chosen (a command, given a log: it passes on LOG, where CHOSEN
+# was chosen) fails on LOG without the line that names the versions, and
+# on LOG with NARROWER chosen in place of CHOSEN, where CHOSEN is named
+# only as available: a check that only printed the line, or found the
+# version anywhere in it, would pass them.
+choice_check_fails() {
+  local check=$1 log=$2 chosen=$3 narrower=${4:-} bad status=0
+  bad=$(mktemp -d)
+  grep -v '^vector versions: ' "$log" >"$bad/no line.log" || true
+  must_fail "a log that names no version chosen" "$check" "$bad/no line.log" || status=1
+  if [ -n "$narrower" ]; then
+    sed "s/^vector versions: $chosen chosen;/vector versions: $narrower chosen;/" "$log" \
+      >"$bad/narrower.log"
+    grep -q "^vector versions: $narrower chosen; available here:.* $chosen" "$bad/narrower.log" ||
+      { echo "error: no line in $log that says $chosen was chosen" >&2; status=1; }
+    must_fail "a log that chose $narrower, naming $chosen as available" "$check" \
+      "$bad/narrower.log" || status=1
+  fi
+  rm -rf "$bad"
+  return "$status"
 }
 
 # vary_line_ends REPORT COPY: writes COPY, REPORT (with LF line ends) with
