@@ -1,7 +1,9 @@
 #include "run_program.hpp"
 #include "run_program_windows.hpp"
+
 #include "test_files.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #ifndef REPORT_FILTER_PROGRAM
@@ -93,9 +95,19 @@ HANDLE start_with_handles(const std::vector<std::string>& arguments,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                                        TRUE, 0, nullptr, folder.c_str(), &startup,
-                                        &process) != 0;
+    // wine, on a machine loaded by many tests at once, now and then fails a
+    // start that succeeds when tried again; the program has not run, so a
+    // second try tests the same thing.  A program that cannot start fails
+    // every try.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0)
+            Sleep(200);
+        started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, folder.c_str(), &startup, &process) != 0;
+        if (!started)
+            std::fprintf(stderr, "CreateProcessW failed: error %lu\n", GetLastError());
+    }
     set_inherited(handed_over, false);
     if (!started)
         return nullptr;
