@@ -50,19 +50,19 @@ bool is_long(std::basic_string_view<path_char> argument, std::string_view name) 
 
 // Returns the table's entry for the long option `argument` ("--force"), or
 // null.
-const option_spec* long_option(std::basic_string_view<path_char> argument) {
-    for (const option_spec& spec : option_table)
-        if (is_long(argument, spec.long_name))
-            return &spec;
+const option_row* long_option(std::basic_string_view<path_char> argument) {
+    for (const option_row& row : option_table)
+        if (is_long(argument, row.long_name))
+            return &row;
     return nullptr;
 }
 
 // Returns the table's entry for the short option letter `letter`, or null.
-const option_spec* short_option(path_char letter) {
-    for (const option_spec& spec : option_table)
-        if (spec.short_name != 0 &&
-            letter == static_cast<path_char>(static_cast<unsigned char>(spec.short_name)))
-            return &spec;
+const option_row* short_option(path_char letter) {
+    for (const option_row& row : option_table)
+        if (row.short_name != 0 &&
+            letter == static_cast<path_char>(static_cast<unsigned char>(row.short_name)))
+            return &row;
     return nullptr;
 }
 
@@ -71,17 +71,17 @@ const option_spec* short_option(path_char letter) {
 // is no option.
 bool read_option(path_view argument, command_line& line) {
     if (argument[1] == '-') {
-        const option_spec* spec = long_option(argument);
-        if (spec == nullptr)
+        const option_row* row = long_option(argument);
+        if (row == nullptr)
             return false;
-        line.*(spec->sets) = true;
+        line.*(row->sets) = true;
         return true;
     }
     for (std::size_t i = 1; i < argument.size(); ++i) {
-        const option_spec* spec = short_option(argument[i]);
-        if (spec == nullptr)
+        const option_row* row = short_option(argument[i]);
+        if (row == nullptr)
             return false;
-        line.*(spec->sets) = true;
+        line.*(row->sets) = true;
     }
     return true;
 }
@@ -91,13 +91,13 @@ bool read_option(path_view argument, command_line& line) {
 const std::string& usage_text() {
     static const std::string text = [] {
         std::string made(usage_head);
-        for (const option_spec& spec : option_table) {
-            std::string names = spec.short_name != 0 ? std::string("  -") + spec.short_name + ", "
+        for (const option_row& row : option_table) {
+            std::string names = row.short_name != 0 ? std::string("  -") + row.short_name + ", "
                                                      : std::string("      ");
-            names.append("--").append(spec.long_name);
+            names.append("--").append(row.long_name);
             names.resize(help_column, ' ');
-            made.append(names).append(spec.help);
-            if (spec.sets == &command_line::help)
+            made.append(names).append(row.help);
+            if (row.sets == &command_line::help)
                 made.append(system_help_note);
             made.push_back('\n');
         }

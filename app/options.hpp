@@ -27,14 +27,14 @@ struct command_line {
 };
 
 // One option: its names and its line in the usage text, and what it sets.
-struct option_spec {
+struct option_row {
     std::string_view long_name;  // without its "--"
     char short_name;             // 0: none
     bool command_line::*sets;
     std::string_view help;
 };
 
-inline constexpr option_spec option_table[] = {
+inline constexpr option_row option_table[] = {
     {"beside", 0, &command_line::beside, "write each REPORT's copy beside it, as NAME.filtered.EXT"},
     {"force", 'f', &command_line::force, "with --beside, replace an existing copy"},
     {"verbose", 'v', &command_line::verbose,
