@@ -1,5 +1,7 @@
 #include "desktop.hpp"
 
+#include "copy_names.hpp"
+
 bool window_is_shown(const console_start& start) {
     // wShowWindow counts only with STARTF_USESHOWWINDOW: a starter that
     // zeroes its startup information leaves a 0 there, which is SW_HIDE's
@@ -9,19 +11,8 @@ bool window_is_shown(const console_start& start) {
 }
 
 bool is_the_shell(std::string_view image) {
-    const std::size_t folder_ends = image.find_last_of("/\\");
-    const std::string_view name =
-        folder_ends == std::string_view::npos ? image : image.substr(folder_ends + 1);
-    if (name.size() != shell_image.size())
-        return false;
     // Windows' file names match without case; the shell's name is ASCII.
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a')
-                                                        : name[i];
-        if (c != shell_image[i])
-            return false;
-    }
-    return true;
+    return same_spelling(image.substr(name_start(image)), shell_image, true);
 }
 
 bool at_the_desktop(const console_start& start) {
